@@ -1,0 +1,59 @@
+// The driver core: the exported information, settings, start-up and power
+// functions, and the interrupt thread with auto-repeat.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/keyboard_driver.h"
+#include "platform/platform.h"
+
+namespace kbd {
+
+// Written by KeybdDriverSetMode, read by the interrupt thread whenever it
+// computes a wait; each word whole, the pair not as one.
+struct AutoRepeatSettings {
+    std::atomic<std::int32_t> initialDelay{500};
+    std::atomic<std::int32_t> repeatRate{20};
+};
+extern AutoRepeatSettings autoRepeat;
+
+inline constexpr std::int32_t kMinInitialDelay = 250;
+inline constexpr std::int32_t kMaxInitialDelay = 1000;
+inline constexpr std::int32_t kMinRepeatRate = 2;
+inline constexpr std::int32_t kMaxRepeatRate = 30;
+
+enum RepeatStateValue : std::uint32_t {
+    RepeatIdle = 0,
+    RepeatDelay = 1,
+    RepeatActive = 2,
+    RepeatResume = 3,
+};
+
+inline constexpr std::uint32_t KeyboardSysIntr = 29;
+inline constexpr std::int32_t DefaultThreadPriority = 145;
+inline constexpr const char* kPriorityKey = "\\Drivers\\BuiltIn\\KeyBd";
+
+// The most recent key press, exactly as it went to TranslateKeyDown.
+struct RepeatKey {
+    std::uint32_t vkey;
+    std::uint32_t scanCode;
+    std::uint32_t keyStateFlags;
+};
+
+// Everything the core keeps. repeatState is shared by the interrupt thread
+// and the power handler without a lock.
+struct CoreState {
+    std::atomic<std::uint32_t> repeatState{RepeatIdle};
+    RepeatKey repeatKey{};
+    KeyEventCallback callback = nullptr;
+    std::atomic<std::uint32_t> started{0};
+    std::int32_t startResult = 0;
+    platform::Handle interruptThread = nullptr;
+};
+extern CoreState core;
+
+std::uint32_t InterruptThread(void* argument);
+std::uint32_t StartKeyboard();
+
+}  // namespace kbd

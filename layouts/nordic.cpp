@@ -1,0 +1,2 @@
+#include "layouts/tables.h"
+// placeholder

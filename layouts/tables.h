@@ -1,0 +1,195 @@
+// The formats of a keyboard layout's tables and the lookups that read them.
+//
+// Every table is constant data of the library image. Every lookup is a pure
+// function of its arguments and the tables: searches run from the first
+// record to the last and the first match wins; a search for an index returns
+// kNotFound when nothing matches, a search for a value returns 0.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace kbd {
+
+inline constexpr std::uint32_t kNotFound = 255;
+
+inline constexpr std::uint32_t kKeyTableSize = 129;
+inline constexpr std::uint32_t kMaxAltGrLockRecords = 18;
+inline constexpr std::uint32_t kDeadKeyCount = 5;
+inline constexpr std::uint32_t kComposeRecordCount = 8;
+inline constexpr std::uint32_t kNumPadOverlayCount = 16;
+
+// One key of the keyboard, indexed by key number. Characters are UTF-16 code
+// units; 0 means no character in that shift state.
+struct KeyEntry {
+    std::uint16_t vkey;          // 0: no key has this number
+    std::uint16_t scanCode;      // PC scan code, set 1; 0xE0xx for extended keys
+    std::uint16_t capsAffected;  // 1: Caps Lock exchanges base and Shift
+    std::array<std::uint16_t, 6> chars;  // base, Shift, Ctrl, Ctrl+Shift, AltGr, AltGr+Shift
+};
+
+// The characters of a key while the AltGr lock is on.
+struct AltGrLockEntry {
+    std::uint16_t vkey;
+    std::array<std::uint16_t, 4> lockChars;  // plain, Shift, Caps Lock, Caps Lock+Shift
+};
+
+struct DeadKeyEntry {
+    std::uint16_t deadChar;
+    std::uint16_t deadIndex;  // 1 grave, 2 acute, 3 circumflex, 4 tilde, 5 diaeresis
+};
+
+// The results of a key typed after each of the five accents; 0x00FF marks a
+// pair that does not compose.
+struct ComposeEntry {
+    std::uint16_t baseVKey;
+    std::array<std::uint16_t, 5> lower;  // Shift XOR Caps Lock is 0
+    std::array<std::uint16_t, 5> upper;  // Shift XOR Caps Lock is 1
+};
+
+struct NumPadOverlayEntry {
+    std::uint16_t baseVKey;  // the key of this layout
+    std::uint16_t padVKey;   // what it delivers while the overlay is on
+    std::uint16_t padChar;   // the character of padVKey
+};
+
+// Everything in which one deliverable's layout differs from another's.
+struct Layout {
+    std::array<KeyEntry, kKeyTableSize> keyTable;
+    std::array<AltGrLockEntry, kMaxAltGrLockRecords> altGrLockTable;
+    std::uint32_t altGrLockCount;  // records of altGrLockTable that searches cover
+    std::array<DeadKeyEntry, kDeadKeyCount> deadKeyList;
+    std::array<std::uint16_t, 256> vkeyToScanTable;
+    std::array<NumPadOverlayEntry, kNumPadOverlayCount> numPadOverlayTable;
+    std::array<std::uint16_t, 4> displayAdjustVKeys;
+    bool letterSwitch;  // the ö/ä keys follow the registry's letter switch
+};
+
+// The character column of a KeyEntry for each shift state, the same in every
+// layout. Row: (shift state >> 27) & 0xF, that is Caps Lock (bit 0), Alt
+// (bit 1), Shift (bit 2) and Ctrl (bit 3); two values a row, for keys with
+// capsAffected 0 and 1. A value is a word position of the KeyEntry: 3 is
+// chars[0] ... 8 is chars[5].
+// clang-format off
+inline constexpr std::array<std::uint32_t, 32> ShiftColumnTable = {
+//  caps 0  caps 1        Ctrl Shift Alt Caps
+    3,      3,         // row  0
+    3,      4,         // row  1                 on
+    3,      3,         // row  2            down
+    3,      4,         // row  3            down on
+    4,      4,         // row  4       down
+    4,      3,         // row  5       down      on
+    4,      4,         // row  6       down down
+    4,      3,         // row  7       down down on
+    5,      5,         // row  8  down
+    5,      5,         // row  9  down           on
+    7,      7,         // row 10  down      down
+    8,      8,         // row 11  down      down on
+    6,      6,         // row 12  down down
+    6,      6,         // row 13  down down      on
+    8,      8,         // row 14  down down down
+    8,      8,         // row 15  down down down on
+};
+// clang-format on
+
+// ---------------------------------------------------------------- lookups
+
+// The virtual key of the key whose number is in bits 0-6 of a raw code.
+constexpr std::uint16_t KeyNumberToVKey(const Layout& layout, std::uint32_t rawCode)
+{
+    return layout.keyTable[rawCode & 0x7F].vkey;
+}
+
+constexpr std::uint16_t KeyNumberToScanCode(const Layout& layout, std::uint32_t rawCode)
+{
+    return layout.keyTable[rawCode & 0x7F].scanCode;
+}
+
+// The key number 0..128 of the first entry with this virtual key.
+constexpr std::uint32_t FindKeyByVKey(const Layout& layout, std::uint32_t vkey)
+{
+    for (std::uint32_t i = 0; i < kKeyTableSize; ++i) {
+        if (layout.keyTable[i].vkey == vkey)
+            return i;
+    }
+    return kNotFound;
+}
+
+// The word position 3..8 of the character that a shift state selects.
+constexpr std::uint32_t SelectKeyColumn(const Layout& layout, std::uint32_t shiftState,
+                                        std::uint32_t keyIndex)
+{
+    std::uint32_t row = (shiftState >> 27) & 0xF;
+    return ShiftColumnTable[2 * row + layout.keyTable[keyIndex].capsAffected];
+}
+
+// The character of a key at a word position from SelectKeyColumn.
+constexpr std::uint16_t KeyCharacterAt(const Layout& layout, std::uint32_t keyIndex,
+                                       std::uint32_t column)
+{
+    return layout.keyTable[keyIndex].chars[column - 3];
+}
+
+constexpr std::uint32_t FindAltGrLockEntry(const Layout& layout, std::uint32_t vkey)
+{
+    for (std::uint32_t i = 0; i < layout.altGrLockCount; ++i) {
+        if (layout.altGrLockTable[i].vkey == vkey)
+            return i;
+    }
+    return kNotFound;
+}
+
+// The word position 1..4 of an AltGr-lock record: Shift adds 1, Caps Lock 2.
+constexpr std::uint32_t SelectAltGrLockColumn(std::uint32_t shiftState)
+{
+    std::uint32_t column = 1;
+    if (shiftState & 0x20000000)  // KeyShiftAnyShiftFlag
+        column += 1;
+    if (shiftState & 0x08000000)  // KeyShiftCapitalFlag
+        column += 2;
+    return column;
+}
+
+constexpr std::uint16_t AltGrLockCharacterAt(const Layout& layout, std::uint32_t recordIndex,
+                                             std::uint32_t column)
+{
+    return layout.altGrLockTable[recordIndex].lockChars[column - 1];
+}
+
+constexpr std::uint16_t VKeyToScanCode(const Layout& layout, std::uint32_t vkey)
+{
+    return layout.vkeyToScanTable[vkey & 0xFF];
+}
+
+constexpr std::uint16_t NumPadVKeyForBase(const Layout& layout, std::uint32_t vkey)
+{
+    for (const NumPadOverlayEntry& entry : layout.numPadOverlayTable) {
+        if (entry.baseVKey == vkey)
+            return entry.padVKey;
+    }
+    return 0;
+}
+
+constexpr std::uint16_t NumPadCharForVKey(const Layout& layout, std::uint32_t vkey)
+{
+    for (const NumPadOverlayEntry& entry : layout.numPadOverlayTable) {
+        if (entry.padVKey == vkey)
+            return entry.padChar;
+    }
+    return 0;
+}
+
+// Which display-adjust key (1..4) a virtual key is; 0 for none.
+constexpr std::uint32_t DisplayAdjustKeyNumber(const Layout& layout, std::uint32_t vkey)
+{
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        if (layout.displayAdjustVKeys[i] == vkey)
+            return i + 1;
+    }
+    return 0;
+}
+
+// The layout that this library was built with.
+extern const Layout kLayout;
+
+}  // namespace kbd
