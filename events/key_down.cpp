@@ -1,1 +1,398 @@
-// placeholder
+// Key-down translation: one press, or one auto-repeat of the held key, into
+// zero to five key events.
+//
+// TranslateKeyDown first lets the keys that finish on their own go their way
+// (the overlay toggle, the AltGr-lock key, the chord keys, the utility key).
+// Every other key goes through its key rule, which fills a PressPlan; a
+// display-adjust key may then be taken as a display hot key; what is left is
+// emitted by EmitPress.
+//
+// A sent field that is not 0 marks its key as held: an auto-repeat delivers
+// the recorded word again without deciding anew, and the release undoes what
+// the press delivered.
+#include <cstdint>
+
+#include "events/events.h"
+#include "events/translate.h"
+#include "layouts/tables.h"
+#include "link/link.h"
+#include "platform/platform.h"
+#include "platform/virtual_keys.h"
+
+namespace kbd {
+
+constinit TranslationState translation{};
+
+namespace {
+
+constexpr std::uint32_t kCapsLockWord = kMark25 | VK_CAPITAL;
+constexpr std::uint32_t kNumLockWord = kMark24 | kMark25 | VK_NUMLOCK;
+constexpr std::uint32_t kHotKeyWord = 0xFF;
+constexpr std::uint32_t kChordWindowMessage = 0x201;  // WM_LBUTTONDOWN
+
+// What a key rule decided about a press that goes on to emission.
+struct PressPlan {
+    std::uint32_t overlayKey;  // the key looked up in the numeric overlay
+    std::uint32_t mainWord;    // delivered last, as a press
+    std::uint32_t preRelease;  // VK_MENU or a Shift key to release first; 0: none
+    bool dummyStroke;          // a dummy stroke goes before everything
+};
+
+// The setting each display-adjust key steps, in the order of the keys.
+struct DisplayHotKey {
+    std::uint32_t escape;
+    std::uint32_t readCode;
+    std::uint32_t writeCode;
+    bool up;
+};
+
+// clang-format off
+constexpr DisplayHotKey kDisplayHotKeys[4] = {
+//    escape                readCode  writeCode  up
+    { kEscapeFirstSetting,   0,        1,        false },  // key 1
+    { kEscapeFirstSetting,   0,        1,        true  },  // key 2
+    { kEscapeSecondSetting, 10,       11,        false },  // key 3
+    { kEscapeSecondSetting, 10,       11,        true  },  // key 4
+};
+// clang-format on
+
+// Wakes every thread waiting for keyboard activity, auto-repeats included.
+void PulseDisplayStandby()
+{
+    platform::PulseEventObject(link.displayStandbyEvent);
+}
+
+void ToggleCapsLock()
+{
+    if (translation.capsLockOn == 1) {
+        translation.capsLockOn = 0;
+        ReportModeOff(ModeCapsLock);
+    } else {
+        translation.capsLockOn = 1;
+        ReportModeOn(ModeCapsLock);
+    }
+}
+
+// ---------------------------------------------------------------- keys that finish on their own
+
+// Left Ctrl under the AltGr lock: one press of the left Ctrl key toggles the
+// overlay once, however long it is held.
+std::int32_t ToggleNumOverlay(EventWriter& out)
+{
+    if (translation.overlayKeyHeld == 1)
+        return 0;
+    translation.overlayKeyHeld = 1;
+
+    if (translation.numOverlay.load(std::memory_order_relaxed) == 1) {
+        translation.numOverlay.store(0, std::memory_order_relaxed);
+        ReportModeOff(ModeNumOverlay);
+        Release(out, kNumLockWord, ScanCodeOf(VK_NUMLOCK));
+    } else {
+        translation.numOverlay.store(1, std::memory_order_relaxed);
+        ReportModeOn(ModeNumOverlay);
+        Press(out, kNumLockWord, ScanCodeOf(VK_NUMLOCK));
+    }
+    return out.count;
+}
+
+// The AltGr-lock key is never delivered. A press that finds the lock already
+// on (a tapped lock) marks that the next release of this key ends it.
+void PressAltGrLockKey()
+{
+    if (translation.lockKeyHeld == 1)
+        return;
+    translation.lockKeyHeld = 1;
+
+    if (AltGrLockOn()) {
+        translation.lockSetByPress = 0;
+    } else {
+        SetAltGrLock();
+        translation.lockSetByPress = 1;
+    }
+}
+
+void NotifyChordWindow()
+{
+    std::uint32_t window = ReadSharedWord(kSharedChordWindow);
+    if (window != 0)
+        platform::PostWindowMessage(reinterpret_cast<platform::Handle>(std::uintptr_t{window}),
+                                    kChordWindowMessage, 0, 0);
+}
+
+// A chord key is delivered as a Windows-key chord; the window is told only at
+// the first press.
+std::int32_t PressChordKey(std::uint32_t v, EventWriter& out)
+{
+    std::uint32_t& held = ChordKeyHeld(v);
+    if (held == 1) {
+        Press(out, kNoKeyWord, 0);
+        return out.count;
+    }
+    held = 1;
+
+    NotifyChordWindow();
+    Press(out, kMark24 | VK_LWIN, 0);
+    Press(out, kMark25 | v, 0);
+    return out.count;
+}
+
+// The utility key acts at its release; here it only notes whether the display
+// was off, which makes the release do nothing but wake it.
+std::int32_t PressUtilityKey(EventWriter& out)
+{
+    if (translation.utilityKeyWoke == 0 && IsDisplayOff())
+        translation.utilityKeyWoke = 1;
+    Press(out, kNoKeyWord, 0);
+    return out.count;
+}
+
+// ---------------------------------------------------------------- key rules
+
+// Both Shift keys together make Caps Lock; so does left Shift alone under the
+// AltGr lock.
+void PressLeftShift(PressPlan& plan)
+{
+    if (translation.leftShiftSent != 0) {
+        plan.mainWord = translation.leftShiftSent;
+    } else if (translation.rightShiftHeld == 1) {
+        translation.leftShiftSent = kCapsLockWord;
+        translation.rightShiftSent = kCapsLockWord;
+        ToggleCapsLock();
+        plan.mainWord = kCapsLockWord;
+        plan.preRelease = VK_RSHIFT;
+    } else if (AltGrLockOn()) {
+        translation.leftShiftSent = kCapsLockWord;
+        ToggleCapsLock();
+        plan.mainWord = kCapsLockWord;
+    } else {
+        translation.leftShiftSent = kMark25 | VK_LSHIFT;
+        plan.mainWord = translation.leftShiftSent;
+    }
+    translation.leftShiftHeld = 1;
+}
+
+// Unlike the left key, right Shift alone does not look at the AltGr lock.
+void PressRightShift(PressPlan& plan)
+{
+    if (translation.rightShiftSent != 0) {
+        plan.mainWord = translation.rightShiftSent;
+    } else if (translation.leftShiftHeld == 1) {
+        translation.leftShiftSent = kCapsLockWord;
+        translation.rightShiftSent = kCapsLockWord;
+        ToggleCapsLock();
+        plan.mainWord = kCapsLockWord;
+        plan.preRelease = VK_LSHIFT;
+    } else {
+        translation.rightShiftSent = kMark25 | VK_RSHIFT;
+        plan.mainWord = translation.rightShiftSent;
+    }
+    translation.rightShiftHeld = 1;
+}
+
+// Shift+Backspace is Delete, delivered with the Shift key up.
+void PressBackspace(PressPlan& plan)
+{
+    if (translation.backSent == 0) {
+        if (translation.leftShiftHeld == 1) {
+            translation.backSent = VK_DELETE;
+            plan.preRelease = VK_LSHIFT;
+        } else if (translation.rightShiftHeld == 1) {
+            translation.backSent = VK_DELETE;
+            plan.preRelease = VK_RSHIFT;
+        } else {
+            translation.backSent = VK_BACK;
+        }
+    }
+    plan.mainWord = translation.backSent;
+}
+
+// Ctrl+Alt+Delete is Backspace. Decided at every press and repeat.
+void PressDelete(PressPlan& plan)
+{
+    if (AltHeld() && CtrlHeld()) {
+        plan.overlayKey = VK_BACK;
+        plan.mainWord = VK_BACK;
+    } else {
+        plan.mainWord = VK_DELETE;
+    }
+}
+
+std::uint32_t ArrowSubstitute(std::uint32_t arrow)
+{
+    switch (arrow) {
+        case VK_LEFT:
+            return VK_HOME;
+        case VK_UP:
+            return VK_PRIOR;
+        case VK_RIGHT:
+            return VK_END;
+        default:
+            return VK_NEXT;
+    }
+}
+
+// Alt+arrow is Home, Page Up, End or Page Down, delivered with the Alt keys
+// up; the release presses them again.
+void PressArrow(std::uint32_t v, PressPlan& plan)
+{
+    std::uint32_t& sent = ArrowSent(v);
+    if (sent == 0) {
+        if (AltHeld()) {
+            sent = ArrowSubstitute(v);
+            plan.preRelease = VK_MENU;
+            plan.dummyStroke = true;
+        } else {
+            sent = v;
+        }
+    }
+    plan.mainWord = sent;
+}
+
+PressPlan PlanPress(std::uint32_t v)
+{
+    PressPlan plan = {v, v, 0, false};
+    switch (v) {
+        case VK_LSHIFT:
+            PressLeftShift(plan);
+            break;
+        case VK_RSHIFT:
+            PressRightShift(plan);
+            break;
+        case VK_LCONTROL:  // the AltGr lock is off here
+            translation.leftCtrlHeld = 1;
+            plan.mainWord = kMark25 | VK_LCONTROL;
+            break;
+        case VK_RCONTROL:
+            translation.rightCtrlHeld = 1;
+            plan.mainWord = kMark25 | VK_RCONTROL;
+            break;
+        case VK_LMENU:
+            translation.leftAltHeld = 1;
+            translation.leftAltReported = 1;
+            plan.mainWord = kMark25 | VK_LMENU;
+            break;
+        case VK_RMENU:
+            translation.rightAltHeld = 1;
+            translation.rightAltReported = 1;
+            plan.mainWord = kMark25 | VK_RMENU;
+            break;
+        case VK_LWIN:
+        case VK_RWIN:
+            plan.mainWord = kMark25 | v;
+            break;
+        case VK_BACK:
+            PressBackspace(plan);
+            break;
+        case VK_DELETE:
+            PressDelete(plan);
+            break;
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN:
+            PressArrow(v, plan);
+            break;
+        default:
+            break;
+    }
+    return plan;
+}
+
+// Alt with a display-adjust key, and neither Ctrl nor Shift, steps a display
+// setting instead of delivering the key. Its sent field stays 0, so every
+// auto-repeat of the combination tests the modifiers again and steps once
+// more. Returns whether the press was taken as a hot key.
+bool TakeDisplayHotKey(std::uint32_t adjustKey, std::uint32_t v, PressPlan& plan)
+{
+    std::uint32_t& sent = translation.adjustKeySent[adjustKey - 1];
+    if (sent != 0) {
+        plan.mainWord = sent;
+        return false;
+    }
+    if (AltHeld() && !CtrlHeld() && !ShiftHeld()) {
+        sent = 0;
+        const DisplayHotKey& hotKey = kDisplayHotKeys[adjustKey - 1];
+        StepDisplaySetting(hotKey.escape, hotKey.readCode, hotKey.writeCode, hotKey.up);
+        return true;
+    }
+    sent = v;
+    return false;
+}
+
+// ---------------------------------------------------------------- emission
+
+void ReleaseHeldAltKeys(EventWriter& out)
+{
+    if (translation.leftAltHeld == 1) {
+        Release(out, VK_LMENU, ScanCodeOf(VK_LMENU));
+        translation.leftAltReported = 0;
+    }
+    if (translation.rightAltHeld == 1) {
+        Release(out, VK_RMENU, ScanCodeOf(VK_RMENU));
+        translation.rightAltReported = 0;
+    }
+}
+
+std::int32_t EmitPress(const PressPlan& plan, EventWriter& out)
+{
+    if (plan.dummyStroke)
+        DummyStroke(out);
+    if (plan.preRelease == VK_MENU)
+        ReleaseHeldAltKeys(out);
+    else if (plan.preRelease != 0)
+        Release(out, plan.preRelease, ScanCodeOf(plan.preRelease));
+
+    translation.altRestored = 0;
+
+    std::uint32_t word = ApplyNumOverlay(plan.overlayKey, plan.mainWord);
+    Press(out, word, ScanCodeOf(word));
+    return out.count;
+}
+
+}  // namespace
+
+std::int32_t TranslateKeyDown(std::uint32_t vkey, std::uint32_t /*scanCode*/,
+                              std::uint32_t /*keyStateFlags*/, std::uint32_t* vkeys,
+                              std::uint32_t* scanCodes, std::uint32_t* stateFlags)
+{
+    PulseDisplayStandby();
+
+    const std::uint32_t v = vkey & 0xFF;
+    EventWriter out = {vkeys, scanCodes, stateFlags, 0};
+
+    if (v == VK_LCONTROL && AltGrLockOn())
+        return ToggleNumOverlay(out);
+    if (v == kAltGrLockKey) {
+        PressAltGrLockKey();
+        return 0;
+    }
+    if (IsChordKey(v))
+        return PressChordKey(v, out);
+    if (v == VK_OEM_8)
+        return PressUtilityKey(out);
+
+    PressPlan plan = PlanPress(v);
+
+    std::uint32_t adjustKey = DisplayAdjustKeyNumber(kLayout, v);
+    if (adjustKey != 0 && TakeDisplayHotKey(adjustKey, v, plan)) {
+        Press(out, kHotKeyWord, 0);
+        return out.count;
+    }
+
+    return EmitPress(plan, out);
+}
+
+void SetAltGrLock()
+{
+    translation.altGrLock.store(1, std::memory_order_relaxed);
+    ReportModeOn(ModeAltGrLock);
+}
+
+// Reports off even when the lock is already off.
+void ClearAltGrLock()
+{
+    translation.altGrLock.store(0, std::memory_order_relaxed);
+    ReportModeOff(ModeAltGrLock);
+}
+
+}  // namespace kbd

@@ -1,1 +1,277 @@
-// placeholder
+// Key-up translation: one release into zero to three key events.
+//
+// A release undoes what the press delivered: it releases the word recorded in
+// the key's sent field, clears the modifier fields, and presses again the
+// Shift or Alt keys that the press released for a substitution while they are
+// still held. It also decides the end of a tapped AltGr lock, and performs the
+// utility key's action.
+//
+// TranslateKeyUp lets the keys that finish on their own go their way (the
+// AltGr-lock key, the overlay-toggling left Ctrl, the chord keys, the utility
+// key); every other key goes through its key rule, which fills a ReleasePlan
+// emitted by EmitRelease.
+#include <cstdint>
+
+#include "events/events.h"
+#include "events/translate.h"
+#include "layouts/tables.h"
+#include "link/link.h"
+#include "platform/platform.h"
+#include "platform/virtual_keys.h"
+
+namespace kbd {
+
+namespace {
+
+constexpr std::uint32_t kUtilityKeyWord = kMark24 | VK_F20;
+constexpr const char* kUtilityWindow = "QZUTIL";
+constexpr std::uint32_t kUtilityWindowMessage = 0x400;  // WM_USER
+
+// What a key rule decided about a release.
+struct ReleasePlan {
+    std::uint32_t releaseWord;  // what is released
+    std::uint32_t rePress;      // VK_MENU or a Shift key to press again after; 0: none
+    bool release;               // false: the windowing subsystem has the key up already
+};
+
+// ---------------------------------------------------------------- keys that finish on their own
+
+// Released right after its own press, the key leaves the lock on for the next
+// key (a tap); released after another key's release, it ends the lock.
+void ReleaseAltGrLockKey()
+{
+    if (translation.lockSetByPress == 1) {
+        translation.lockOneShot = 1;
+    } else {
+        ClearAltGrLock();
+        translation.lockOneShot = 0;
+    }
+    translation.lockKeyHeld = 0;
+}
+
+void ReleaseChordKey(std::uint32_t v, EventWriter& out)
+{
+    ChordKeyHeld(v) = 0;
+    Release(out, VK_LWIN, 0);
+    Release(out, v, 0);
+}
+
+void NotifyUtilityWindow()
+{
+    platform::Handle window = platform::FindWindowByName(kUtilityWindow, kUtilityWindow);
+    if (window != nullptr)
+        platform::PostWindowMessage(window, kUtilityWindowMessage, 0, 0);
+}
+
+// The utility key acts here. A press that found the display off only woke it.
+// Otherwise, with no remote-access connection active, the key goes out as key
+// events and the AltGr lock is left where other components can read it; with
+// one active, the "QZUTIL" window is told instead.
+void ReleaseUtilityKey(EventWriter& out)
+{
+    if (translation.utilityKeyWoke == 1) {
+        translation.utilityKeyWoke = 0;
+        Press(out, kNoKeyWord, 0);
+        return;
+    }
+
+    if (QueryUtilityKeyRoute() == 0) {
+        WriteSharedWord(kSharedAltGrLock, translation.altGrLock.load(std::memory_order_relaxed));
+        Press(out, kUtilityKeyWord, 0);
+        Press(out, VK_OEM_8, 0);
+    } else {
+        NotifyUtilityWindow();
+        Press(out, kNoKeyWord, 0);
+    }
+}
+
+// ---------------------------------------------------------------- key rules
+
+// Releasing one Shift key of a Caps Lock pair presses the other again, now as
+// a plain Shift key, since the windowing subsystem had it released.
+void ReleaseLeftShift(ReleasePlan& plan)
+{
+    plan.releaseWord = translation.leftShiftSent;
+    translation.leftShiftSent = 0;
+    translation.leftShiftHeld = 0;
+    if (translation.rightShiftHeld == 1) {
+        translation.rightShiftSent = VK_RSHIFT;
+        plan.rePress = VK_RSHIFT;
+    }
+}
+
+void ReleaseRightShift(ReleasePlan& plan)
+{
+    plan.releaseWord = translation.rightShiftSent;
+    translation.rightShiftSent = 0;
+    translation.rightShiftHeld = 0;
+    if (translation.leftShiftHeld == 1) {
+        translation.leftShiftSent = VK_LSHIFT;
+        plan.rePress = VK_LSHIFT;
+    }
+}
+
+// An Alt key that a substitution released stays released for the windowing
+// subsystem; its own release then delivers nothing.
+void ReleaseAlt(std::uint32_t& held, std::uint32_t& reported, ReleasePlan& plan)
+{
+    held = 0;
+    if (reported == 1)
+        reported = 0;
+    else
+        plan.release = false;
+}
+
+// A Shift key still held is pressed again, whatever Backspace was delivered as.
+void ReleaseBackspace(ReleasePlan& plan)
+{
+    plan.releaseWord = translation.backSent;
+    translation.backSent = 0;
+    if (translation.leftShiftHeld == 1)
+        plan.rePress = VK_LSHIFT;
+    else if (translation.rightShiftHeld == 1)
+        plan.rePress = VK_RSHIFT;
+}
+
+// The Alt keys still held are pressed again, whatever the arrow was delivered
+// as.
+void ReleaseArrow(std::uint32_t v, ReleasePlan& plan)
+{
+    std::uint32_t& sent = ArrowSent(v);
+    plan.releaseWord = sent;
+    sent = 0;
+    if (AltHeld())
+        plan.rePress = VK_MENU;
+}
+
+ReleasePlan PlanRelease(std::uint32_t v)
+{
+    ReleasePlan plan = {v, 0, true};
+    switch (v) {
+        case VK_LSHIFT:
+            ReleaseLeftShift(plan);
+            break;
+        case VK_RSHIFT:
+            ReleaseRightShift(plan);
+            break;
+        case VK_LCONTROL:  // the AltGr lock is off here
+            translation.leftCtrlHeld = 0;
+            break;
+        case VK_RCONTROL:
+            translation.rightCtrlHeld = 0;
+            break;
+        case VK_LMENU:
+            ReleaseAlt(translation.leftAltHeld, translation.leftAltReported, plan);
+            break;
+        case VK_RMENU:
+            ReleaseAlt(translation.rightAltHeld, translation.rightAltReported, plan);
+            break;
+        case VK_BACK:
+            ReleaseBackspace(plan);
+            break;
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN:
+            ReleaseArrow(v, plan);
+            break;
+        default:
+            break;
+    }
+    return plan;
+}
+
+// A display-adjust key taken as a hot key has a sent field of 0, and releases
+// virtual key 0. The Alt keys still held are pressed again.
+void ReleaseDisplayAdjustKey(std::uint32_t adjustKey, ReleasePlan& plan)
+{
+    std::uint32_t& sent = translation.adjustKeySent[adjustKey - 1];
+    plan.releaseWord = sent;
+    sent = 0;
+    if (AltHeld())
+        plan.rePress = VK_MENU;
+}
+
+// ---------------------------------------------------------------- emission
+
+void PressHeldAltKeysAgain(EventWriter& out)
+{
+    if (translation.leftAltHeld == 1) {
+        Press(out, kMark24 | VK_LMENU, ScanCodeOf(VK_LMENU));
+        translation.leftAltReported = 1;
+    }
+    if (translation.rightAltHeld == 1) {
+        Press(out, kMark24 | VK_RMENU, ScanCodeOf(VK_RMENU));
+        translation.rightAltReported = 1;
+    }
+    translation.altRestored = 1;
+}
+
+void EmitRelease(std::uint32_t v, const ReleasePlan& plan, EventWriter& out)
+{
+    std::uint32_t word = ApplyNumOverlay(v, plan.releaseWord);
+
+    if (plan.release) {
+        // An Alt key pressed again by the driver is released after a dummy
+        // stroke, as the substitution released it.
+        if (translation.altRestored == 1 && (word == VK_LMENU || word == VK_RMENU))
+            DummyStroke(out);
+        Release(out, word, ScanCodeOf(word));
+    }
+
+    if (plan.rePress == VK_MENU) {
+        PressHeldAltKeysAgain(out);
+    } else if (plan.rePress != 0) {
+        Press(out, kMark24 | plan.rePress, ScanCodeOf(plan.rePress));
+        translation.altRestored = 0;
+    }
+}
+
+// A tapped AltGr lock ends once the next key's release has been decided.
+void EndOneShotLock()
+{
+    if (translation.lockOneShot == 1) {
+        translation.lockOneShot = 0;
+        ClearAltGrLock();
+    }
+}
+
+}  // namespace
+
+std::int32_t TranslateKeyUp(std::uint32_t vkey, std::uint32_t /*scanCode*/,
+                            std::uint32_t /*keyStateFlags*/, std::uint32_t* vkeys,
+                            std::uint32_t* scanCodes, std::uint32_t* stateFlags)
+{
+    const std::uint32_t v = vkey & 0xFF;
+
+    // Once another key has been released, the AltGr-lock key's own release
+    // ends the lock instead of leaving it for one more key.
+    if (translation.lockSetByPress == 1 && v != kAltGrLockKey)
+        translation.lockSetByPress = 0;
+
+    if (v == kAltGrLockKey) {
+        ReleaseAltGrLockKey();
+        return 0;
+    }
+
+    EventWriter out = {vkeys, scanCodes, stateFlags, 0};
+
+    if (v == VK_LCONTROL && AltGrLockOn()) {
+        translation.overlayKeyHeld = 0;  // under the lock, left Ctrl belongs to the overlay
+    } else if (IsChordKey(v)) {
+        ReleaseChordKey(v, out);
+    } else if (v == VK_OEM_8) {
+        ReleaseUtilityKey(out);
+    } else {
+        ReleasePlan plan = PlanRelease(v);
+        std::uint32_t adjustKey = DisplayAdjustKeyNumber(kLayout, v);
+        if (adjustKey != 0)
+            ReleaseDisplayAdjustKey(adjustKey, plan);
+        EmitRelease(v, plan, out);
+    }
+
+    EndOneShotLock();
+    return out.count;
+}
+
+}  // namespace kbd

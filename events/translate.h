@@ -1,0 +1,117 @@
+// What key-down and key-up translation share: writing events into the
+// caller's arrays, the scan code of a delivered virtual key, and the few
+// questions both ask of the translation record.
+#pragma once
+
+#include <cstdint>
+
+#include "events/events.h"
+#include "layouts/tables.h"
+#include "platform/virtual_keys.h"
+
+namespace kbd {
+
+inline constexpr std::uint32_t kKeyStateDownFlag = 0x80;
+
+// Virtual key 0xFF, which no key carries, with mark 25: what is delivered in
+// place of a key that the driver acts on itself.
+inline constexpr std::uint32_t kNoKeyWord = kMark25 | 0xFF;
+
+// The caller's three arrays and how many events have been written to them.
+struct EventWriter {
+    std::uint32_t* vkeys;
+    std::uint32_t* scanCodes;
+    std::uint32_t* stateFlags;
+    std::int32_t count;
+};
+
+inline void Press(EventWriter& out, std::uint32_t word, std::uint32_t scanCode)
+{
+    out.vkeys[out.count] = word;
+    out.scanCodes[out.count] = scanCode;
+    out.stateFlags[out.count] = kKeyStateDownFlag;
+    ++out.count;
+}
+
+inline void Release(EventWriter& out, std::uint32_t word, std::uint32_t scanCode)
+{
+    out.vkeys[out.count] = word;
+    out.scanCodes[out.count] = scanCode;
+    out.stateFlags[out.count] = 0;
+    ++out.count;
+}
+
+// The scan code delivered with a virtual-key word: marks do not count.
+inline std::uint32_t ScanCodeOf(std::uint32_t word)
+{
+    return VKeyToScanCode(kLayout, word);
+}
+
+// A stroke of virtual key 0, its press marked, delivered where an Alt key was
+// released or is about to be released around a substituted key.
+inline void DummyStroke(EventWriter& out)
+{
+    Press(out, kMark24, 0);
+    Release(out, 0, 0);
+}
+
+inline bool IsChordKey(std::uint32_t v)
+{
+    return v >= kFirstChordKey && v <= kLastChordKey;
+}
+
+inline std::uint32_t& ChordKeyHeld(std::uint32_t v)
+{
+    return translation.chordKeyHeld[kLastChordKey - v];
+}
+
+inline bool IsArrowKey(std::uint32_t v)
+{
+    return v == VK_LEFT || v == VK_UP || v == VK_RIGHT || v == VK_DOWN;
+}
+
+inline std::uint32_t& ArrowSent(std::uint32_t v)
+{
+    switch (v) {
+        case VK_LEFT:
+            return translation.leftSent;
+        case VK_UP:
+            return translation.upSent;
+        case VK_RIGHT:
+            return translation.rightSent;
+        default:
+            return translation.downSent;
+    }
+}
+
+inline bool AltHeld()
+{
+    return translation.leftAltHeld == 1 || translation.rightAltHeld == 1;
+}
+
+inline bool CtrlHeld()
+{
+    return translation.leftCtrlHeld == 1 || translation.rightCtrlHeld == 1;
+}
+
+inline bool ShiftHeld()
+{
+    return translation.leftShiftHeld == 1 || translation.rightShiftHeld == 1;
+}
+
+inline bool AltGrLockOn()
+{
+    return translation.altGrLock.load(std::memory_order_relaxed) == 1;
+}
+
+// The numeric-pad key that a key delivers while the overlay is on, or the
+// word decided without it.
+inline std::uint32_t ApplyNumOverlay(std::uint32_t v, std::uint32_t word)
+{
+    if (translation.numOverlay.load(std::memory_order_relaxed) != 1)
+        return word;
+    std::uint32_t pad = NumPadVKeyForBase(kLayout, v);
+    return pad != 0 ? pad : word;
+}
+
+}  // namespace kbd
