@@ -1,1 +1,471 @@
-// placeholder
+// Time, events, waits, threads and system interrupts.
+//
+// Simulated time moves only when AdvanceTime says so, and every thread
+// started through the platform is accounted for: it is runnable until it
+// blocks in a wait, and runnable again the moment something wakes it (the
+// waker marks it, under the lock). "Idle" is therefore an exact condition,
+// not a guess, and a run of the same scenario always takes the same steps.
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <list>
+#include <map>
+#include <new>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "host/emulation.h"
+#include "host/host.h"
+
+namespace host {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Event;
+
+struct Waiter {
+    Event* event = nullptr;
+    bool timed = false;
+    std::uint64_t deadline = 0;
+    bool driverThread = false;
+    bool woken = false;
+    std::uint32_t result = 0;
+    std::condition_variable wake;
+};
+
+struct Event {
+    bool manualReset = false;
+    bool signalled = false;
+    std::string name;
+    std::list<Waiter*> waiters;
+};
+
+struct Thread {
+    platform::ThreadBody body = nullptr;
+    void* argument = nullptr;
+    std::int32_t priority = 251;  // the platform's default for new threads
+    bool ended = false;
+};
+
+struct Interrupt {
+    Event* event = nullptr;
+    bool inService = false;  // fired and not yet acknowledged
+    bool pending = false;    // raised again while in service
+};
+
+// Handles are never freed: the driver keeps its events and threads for the
+// life of the process, and a stale handle must still be recognisable.
+struct Scheduler {
+    ClockMode mode = ClockMode::Simulated;
+    std::uint64_t simulatedNow = 0;
+    Clock::time_point realStart = Clock::now();
+    int runnable = 0;
+    std::condition_variable idle;
+    std::list<Waiter*> waiters;
+    std::set<Event*> events;
+    std::map<std::string, Event*> namedEvents;
+    std::set<Thread*> threads;
+    std::map<std::uint32_t, Interrupt> interrupts;
+    bool failNamedEvent = false;
+    bool failThread = false;
+    bool failPriority = false;
+};
+
+// Constructed once and never destroyed, so that the driver's thread, which
+// never ends, can never see it go away at exit.
+alignas(Scheduler) unsigned char schedulerStorage[sizeof(Scheduler)];
+alignas(std::mutex) unsigned char lockStorage[sizeof(std::mutex)];
+std::once_flag constructed;
+
+void Construct()
+{
+    std::call_once(constructed, [] {
+        new (lockStorage) std::mutex;
+        new (schedulerStorage) Scheduler;
+    });
+}
+
+Scheduler& Sched()
+{
+    Construct();
+    return *std::launder(reinterpret_cast<Scheduler*>(schedulerStorage));
+}
+
+thread_local bool isDriverThread = false;
+
+Event* FindEvent(platform::Handle handle)
+{
+    auto* event = static_cast<Event*>(handle);
+    return Sched().events.count(event) ? event : nullptr;
+}
+
+Thread* FindThread(platform::Handle handle)
+{
+    auto* thread = static_cast<Thread*>(handle);
+    return Sched().threads.count(thread) ? thread : nullptr;
+}
+
+void WakeLocked(Waiter* waiter, std::uint32_t result)
+{
+    Scheduler& s = Sched();
+    waiter->event->waiters.remove(waiter);
+    s.waiters.remove(waiter);
+    waiter->woken = true;
+    waiter->result = result;
+    if (waiter->driverThread)
+        ++s.runnable;
+    waiter->wake.notify_one();
+}
+
+void SetEventLocked(Event* event)
+{
+    if (event->manualReset) {
+        event->signalled = true;
+        while (!event->waiters.empty())
+            WakeLocked(event->waiters.front(), platform::kWaitSignalled);
+    } else if (!event->waiters.empty()) {
+        WakeLocked(event->waiters.front(), platform::kWaitSignalled);
+    } else {
+        event->signalled = true;
+    }
+}
+
+void WaitUntilIdleLocked(std::unique_lock<std::mutex>& lock)
+{
+    Scheduler& s = Sched();
+    s.idle.wait(lock, [&] { return s.runnable == 0; });
+}
+
+// The earliest time-out due at or before the limit, if any.
+bool NextDeadline(std::uint64_t limit, std::uint64_t* deadline)
+{
+    bool found = false;
+    for (Waiter* waiter : Sched().waiters) {
+        if (waiter->timed && waiter->deadline <= limit && (!found || waiter->deadline < *deadline)) {
+            *deadline = waiter->deadline;
+            found = true;
+        }
+    }
+    return found;
+}
+
+void FireTimeOutsLocked(std::uint64_t now)
+{
+    std::list<Waiter*> due;
+    for (Waiter* waiter : Sched().waiters) {
+        if (waiter->timed && waiter->deadline <= now)
+            due.push_back(waiter);
+    }
+    for (Waiter* waiter : due)
+        WakeLocked(waiter, platform::kWaitTimedOut);
+}
+
+void RunThread(Thread* thread)
+{
+    isDriverThread = true;
+    thread->body(thread->argument);
+    std::lock_guard<std::mutex> lock(detail::EmulationLock());
+    thread->ended = true;
+    --Sched().runnable;
+    Sched().idle.notify_all();
+}
+
+}  // namespace
+
+namespace detail {
+
+std::mutex& EmulationLock()
+{
+    Construct();
+    return *std::launder(reinterpret_cast<std::mutex*>(lockStorage));
+}
+
+std::uint64_t NowLocked()
+{
+    Scheduler& s = Sched();
+    if (s.mode == ClockMode::Simulated)
+        return s.simulatedNow;
+    auto elapsed = Clock::now() - s.realStart;
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+void RaiseInterruptLocked(std::uint32_t sysIntr)
+{
+    Interrupt& irq = Sched().interrupts[sysIntr];
+    if (!irq.event)
+        return;
+    if (irq.inService) {
+        irq.pending = true;
+        return;
+    }
+    irq.inService = true;
+    SetEventLocked(irq.event);
+}
+
+void ResetClockLocked()
+{
+    Scheduler& s = Sched();
+    s.simulatedNow = 0;
+    s.realStart = Clock::now();
+    s.failNamedEvent = false;
+    s.failThread = false;
+    s.failPriority = false;
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------- controls
+
+void SetClockMode(ClockMode mode)
+{
+    std::lock_guard<std::mutex> lock(detail::EmulationLock());
+    Sched().mode = mode;
+    Sched().realStart = Clock::now();
+}
+
+ClockMode CurrentClockMode()
+{
+    std::lock_guard<std::mutex> lock(detail::EmulationLock());
+    return Sched().mode;
+}
+
+std::uint64_t Now()
+{
+    std::lock_guard<std::mutex> lock(detail::EmulationLock());
+    return detail::NowLocked();
+}
+
+void AdvanceTime(std::uint64_t ms)
+{
+    std::unique_lock<std::mutex> lock(detail::EmulationLock());
+    Scheduler& s = Sched();
+    if (s.mode == ClockMode::Real) {
+        auto until = s.realStart + std::chrono::milliseconds(detail::NowLocked() + ms);
+        lock.unlock();
+        std::this_thread::sleep_until(until);
+        lock.lock();
+        WaitUntilIdleLocked(lock);
+        return;
+    }
+    std::uint64_t target = s.simulatedNow + ms;
+    for (;;) {
+        WaitUntilIdleLocked(lock);
+        std::uint64_t deadline = 0;
+        if (!NextDeadline(target, &deadline))
+            break;
+        s.simulatedNow = std::max(s.simulatedNow, deadline);
+        FireTimeOutsLocked(s.simulatedNow);
+    }
+    s.simulatedNow = target;
+    WaitUntilIdleLocked(lock);
+}
+
+void WaitUntilIdle()
+{
+    std::unique_lock<std::mutex> lock(detail::EmulationLock());
+    WaitUntilIdleLocked(lock);
+}
+
+void RaiseInterrupt(std::uint32_t sysIntr)
+{
+    std::lock_guard<std::mutex> lock(detail::EmulationLock());
+    detail::RaiseInterruptLocked(sysIntr);
+}
+
+void FailNamedEventCreation(bool fail)
+{
+    std::lock_guard<std::mutex> lock(detail::EmulationLock());
+    Sched().failNamedEvent = fail;
+}
+
+void FailThreadCreation(bool fail)
+{
+    std::lock_guard<std::mutex> lock(detail::EmulationLock());
+    Sched().failThread = fail;
+}
+
+void FailThreadPriority(bool fail)
+{
+    std::lock_guard<std::mutex> lock(detail::EmulationLock());
+    Sched().failPriority = fail;
+}
+
+std::int32_t ThreadPriority(platform::Handle handle)
+{
+    std::lock_guard<std::mutex> lock(detail::EmulationLock());
+    Thread* thread = FindThread(handle);
+    return thread ? thread->priority : -1;
+}
+
+}  // namespace host
+
+// ---------------------------------------------------------------- platform services
+
+namespace platform {
+
+using host::detail::EmulationLock;
+
+Handle CreateEventObject(bool manualReset, bool initiallySignalled, const char* name)
+{
+    std::lock_guard<std::mutex> lock(EmulationLock());
+    host::Scheduler& s = host::Sched();
+    if (name) {
+        if (s.failNamedEvent)
+            return nullptr;
+        auto found = s.namedEvents.find(name);
+        if (found != s.namedEvents.end())
+            return found->second;
+    }
+    auto* event = new host::Event;
+    event->manualReset = manualReset;
+    event->signalled = initiallySignalled;
+    if (name) {
+        event->name = name;
+        s.namedEvents[name] = event;
+    }
+    s.events.insert(event);
+    return event;
+}
+
+bool SetEventObject(Handle handle)
+{
+    std::lock_guard<std::mutex> lock(EmulationLock());
+    host::Event* event = host::FindEvent(handle);
+    if (!event)
+        return false;
+    host::SetEventLocked(event);
+    return true;
+}
+
+bool ResetEventObject(Handle handle)
+{
+    std::lock_guard<std::mutex> lock(EmulationLock());
+    host::Event* event = host::FindEvent(handle);
+    if (!event)
+        return false;
+    event->signalled = false;
+    return true;
+}
+
+bool PulseEventObject(Handle handle)
+{
+    std::lock_guard<std::mutex> lock(EmulationLock());
+    host::Event* event = host::FindEvent(handle);
+    if (!event)
+        return false;
+    if (!event->name.empty())
+        host::detail::TraceLocked(host::PulseLine{});
+    if (event->manualReset) {
+        while (!event->waiters.empty())
+            host::WakeLocked(event->waiters.front(), kWaitSignalled);
+    } else if (!event->waiters.empty()) {
+        host::WakeLocked(event->waiters.front(), kWaitSignalled);
+    }
+    event->signalled = false;
+    return true;
+}
+
+std::uint32_t WaitForEvent(Handle handle, std::uint32_t timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(EmulationLock());
+    host::Scheduler& s = host::Sched();
+    host::Event* event = host::FindEvent(handle);
+    if (!event)
+        return kWaitFailed;
+    if (event->signalled) {
+        if (!event->manualReset)
+            event->signalled = false;
+        return kWaitSignalled;
+    }
+    if (timeoutMs == 0)
+        return kWaitTimedOut;
+
+    host::Waiter waiter;
+    waiter.event = event;
+    waiter.timed = timeoutMs != kWaitForever;
+    waiter.deadline = host::detail::NowLocked() + timeoutMs;
+    waiter.driverThread = host::isDriverThread;
+    event->waiters.push_back(&waiter);
+    s.waiters.push_back(&waiter);
+    if (waiter.driverThread) {
+        --s.runnable;
+        s.idle.notify_all();
+    }
+    while (!waiter.woken) {
+        if (s.mode == host::ClockMode::Real && waiter.timed) {
+            auto until = s.realStart + std::chrono::milliseconds(waiter.deadline);
+            waiter.wake.wait_until(lock, until);
+            if (!waiter.woken && host::detail::NowLocked() >= waiter.deadline)
+                host::WakeLocked(&waiter, kWaitTimedOut);
+        } else {
+            waiter.wake.wait(lock);
+        }
+    }
+    return waiter.result;
+}
+
+std::uint32_t TickCount()
+{
+    std::lock_guard<std::mutex> lock(EmulationLock());
+    return static_cast<std::uint32_t>(host::detail::NowLocked());
+}
+
+Handle StartThread(ThreadBody body, void* argument)
+{
+    std::lock_guard<std::mutex> lock(EmulationLock());
+    host::Scheduler& s = host::Sched();
+    if (s.failThread || !body)
+        return nullptr;
+    auto* thread = new host::Thread;
+    thread->body = body;
+    thread->argument = argument;
+    s.threads.insert(thread);
+    ++s.runnable;
+    std::thread(host::RunThread, thread).detach();
+    return thread;
+}
+
+bool SetThreadPriority(Handle handle, std::int32_t priority)
+{
+    std::lock_guard<std::mutex> lock(EmulationLock());
+    host::Thread* thread = host::FindThread(handle);
+    bool ok = thread && !host::Sched().failPriority && priority >= 0 && priority <= 255;
+    host::detail::TraceLocked(host::ThreadLine{priority, ok});
+    if (ok)
+        thread->priority = priority;
+    return ok;
+}
+
+bool BindInterrupt(std::uint32_t sysIntr, Handle handle)
+{
+    std::lock_guard<std::mutex> lock(EmulationLock());
+    host::Event* event = host::FindEvent(handle);
+    if (!event)
+        return false;
+    host::Interrupt& irq = host::Sched().interrupts[sysIntr];
+    irq.event = event;
+    irq.inService = false;
+    irq.pending = false;
+    return true;
+}
+
+void AcknowledgeInterrupt(std::uint32_t sysIntr)
+{
+    std::lock_guard<std::mutex> lock(EmulationLock());
+    host::Interrupt& irq = host::Sched().interrupts[sysIntr];
+    if (sysIntr == host::kKeyboardInterrupt)
+        host::detail::TraceLocked(host::AckLine{});
+    irq.inService = false;
+    if (irq.pending && irq.event) {
+        irq.pending = false;
+        irq.inService = true;
+        host::SetEventLocked(irq.event);
+    }
+}
+
+}  // namespace platform

@@ -48,8 +48,9 @@ inline constexpr std::uint32_t kKeyboardInterrupt = 29;
 void ControllerQueue(const std::vector<std::uint8_t>& codes);
 std::vector<std::uint8_t> ControllerHeldCodes();
 void ControllerSetBusyStuck(bool stuck);
-// Overrides the count announced on the direct path (nullopt: the real count).
-void ControllerSetAnnouncedCount(int count);  // negative: the real count
+// Makes the direct path announce this count whatever the controller holds;
+// a negative count announces what it holds.
+void ControllerSetAnnouncedCount(int count);
 // The last keyboard setting the controller received (0x95 and two bytes).
 std::uint32_t ControllerKeyboardSetting();
 
@@ -96,6 +97,10 @@ void FailMapping(std::uint32_t n);
 void FailNamedEventCreation(bool fail);
 void FailThreadCreation(bool fail);
 void FailThreadPriority(bool fail);
+
+// ---------------------------------------------------------------- for QZlib
+// Maps a window onto kernel address space; false when the mapping fails.
+bool MapKernelWindow(std::uint32_t kernelAddress, std::uint32_t size, std::uintptr_t* window);
 
 // ---------------------------------------------------------------- observations
 std::int32_t ThreadPriority(platform::Handle thread);

@@ -75,7 +75,8 @@ void Trace(TraceBody body);
 
 // Records are kept until taken, unless a listener is set: then each record
 // goes to the listener as it happens (on the thread that made it, in order)
-// and is not kept.
+// and is not kept. The listener runs under the emulation's lock: it must not
+// call back into the emulation or the driver.
 std::vector<TraceRecord> TakeTrace();
 void SetTraceListener(std::function<void(const TraceRecord&)> listener);
 
