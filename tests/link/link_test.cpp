@@ -1,0 +1,409 @@
+// The controller link against the emulated keyboard controller, SPI driver
+// and register windows: what goes over the wire, what is kept for the next
+// fetch, and what the power sequences touch.
+
+#include "link/link.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "host/host.h"
+#include "host/trace.h"
+#include "layouts/tables.h"
+#include "platform/platform.h"
+
+namespace {
+
+using Codes = std::vector<std::uint8_t>;
+using Lines = std::vector<std::string>;
+
+std::string Hex(std::uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%02X", static_cast<unsigned>(value));
+    return text;
+}
+
+std::string Bytes(const Codes& bytes)
+{
+    std::string text;
+    for (std::uint8_t byte : bytes)
+        text += " " + Hex(byte);
+    return text;
+}
+
+// One trace line as text: "register A4400400 2000", "spi 95 12 34 -> ok",
+// "frame 90 11 / 00 00".
+std::string Describe(const host::TraceBody& body)
+{
+    if (const auto* line = std::get_if<host::RegisterLine>(&body))
+        return "register " + Hex(line->addr) + " " + Hex(line->value);
+    if (const auto* line = std::get_if<host::SpiLine>(&body))
+        return "spi" + Bytes(line->in) + " ->" + Bytes(line->out) + (line->ok ? " ok" : " fail");
+    if (const auto* line = std::get_if<host::FrameLine>(&body))
+        return "frame" + Bytes(line->sent) + " /" + Bytes(line->received);
+    return host::TraceKindName(body);
+}
+
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+
+    // The emulation back to its defaults and the link as at load.
+    static void Reset()
+    {
+        host::ResetEmulation();
+        kbd::link.~LinkState();
+        new (&kbd::link) kbd::LinkState();
+    }
+
+    static void StartHardware()
+    {
+        ASSERT_EQ(kbd::StartHardware(), 1u);
+        host::TakeTrace();
+    }
+
+    static Lines Trace()
+    {
+        Lines lines;
+        for (const host::TraceRecord& record : host::TakeTrace())
+            lines.push_back(Describe(record.body));
+        return lines;
+    }
+
+    // The codes the power-on read left for the next fetch.
+    static Codes PendingCodes()
+    {
+        Codes codes;
+        std::uint32_t count = kbd::link.keyCodeCount.load();
+        for (std::uint32_t i = 0; i < count && i < kbd::kKeyBatchSize; ++i)
+            codes.push_back(kbd::link.keyCodeBuffer[i].load());
+        return codes;
+    }
+
+    static void ExpectKey(const kbd::KeyBatch& batch, std::uint32_t i, std::uint32_t keyNumber,
+                          std::uint32_t stateFlags)
+    {
+        SCOPED_TRACE("batch entry " + std::to_string(i));
+        EXPECT_EQ(batch.vkeys[i], kbd::kLayout.keyTable[keyNumber].vkey);
+        EXPECT_EQ(batch.scanCodes[i], kbd::kLayout.keyTable[keyNumber].scanCode);
+        EXPECT_EQ(batch.stateFlags[i], stateFlags);
+    }
+};
+
+// ---------------------------------------------------------------- bit order
+
+TEST(ReverseBits, MirrorsTheByte)
+{
+    struct Case {
+        std::uint8_t in, out;
+    };
+    const Case cases[] = {
+        {0x00, 0x00}, {0xFF, 0xFF}, {0x7F, 0xFE}, {0x12, 0x48},
+        {0x90, 0x09}, {0x11, 0x88}, {0x95, 0xA9}, {0x01, 0x80},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kbd::ReverseBits(c.in), c.out) << "in " << Hex(c.in);
+}
+
+TEST(ReverseBits, TwiceIsTheSameByte)
+{
+    for (unsigned value = 0; value < 256; ++value) {
+        auto byte = static_cast<std::uint8_t>(value);
+        EXPECT_EQ(kbd::ReverseBits(kbd::ReverseBits(byte)), byte);
+    }
+}
+
+// ---------------------------------------------------------------- direct read
+
+TEST_F(LinkTest, DirectReadFrames)
+{
+    struct Case {
+        const char* what;
+        Codes held;
+        int announced;  // negative: what the controller holds
+        std::string frame;
+        Codes pending;
+    };
+    const Case cases[] = {
+        {"a release between fillers",
+         {0x05, 0xFF, 0x85},
+         -1,
+         "frame 90 11 11 11 11 / 00 03 05 FF 85",
+         {0x05, 0x85}},
+        {"nothing waiting", {}, -1, "frame 90 11 / 00 00", {}},
+        {"the pressed filler", {0x7F, 0x31}, -1, "frame 90 11 11 11 / 00 02 7F 31", {0x31}},
+        {"more announced than held", {0x31}, 3, "frame 90 11 11 11 11 / 00 03 31 FF FF", {0x31}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        host::ControllerQueue(c.held);
+        host::ControllerSetAnnouncedCount(c.announced);
+
+        kbd::ReadKeyCodesDirect();
+
+        EXPECT_EQ(Trace(), Lines{c.frame});
+        EXPECT_EQ(PendingCodes(), c.pending);
+        EXPECT_EQ(host::ControllerHeldCodes(), Codes{});
+    }
+}
+
+TEST_F(LinkTest, DirectReadCodesAreFetchedWithoutSpi)
+{
+    StartHardware();
+    host::ControllerQueue({0x05, 0xFF, 0x85});
+    kbd::ReadKeyCodesDirect();
+    host::ControllerQueue({0x31});
+    Trace();
+
+    kbd::KeyBatch batch;
+    ASSERT_EQ(kbd::FetchKeyCodes(batch), 2u);
+    ExpectKey(batch, 0, 5, 0x80);
+    ExpectKey(batch, 1, 5, 0);
+    EXPECT_EQ(Trace(), Lines{});
+    EXPECT_EQ(PendingCodes(), Codes{});
+
+    // The code that came after the power-on read waits for the SPI driver.
+    ASSERT_EQ(kbd::FetchKeyCodes(batch), 1u);
+    EXPECT_EQ(Trace(), Lines{"spi 90 -> 31 ok"});
+}
+
+TEST_F(LinkTest, DirectReadClocksOutEveryCodeButKeepsSixteen)
+{
+    Codes held;
+    for (std::uint8_t code = 1; code <= 20; ++code)
+        held.push_back(code);
+    host::ControllerQueue(held);
+
+    kbd::ReadKeyCodesDirect();
+
+    Lines trace = Trace();
+    ASSERT_EQ(trace.size(), 1u);
+    EXPECT_EQ(trace[0], "frame 90" + Bytes(Codes(21, 0x11)) + " / 00 14" + Bytes(held));
+    EXPECT_EQ(PendingCodes(), Codes(held.begin(), held.begin() + 16));
+    EXPECT_EQ(host::ControllerHeldCodes(), Codes{});
+}
+
+TEST_F(LinkTest, DirectReadGivesUpOnAStuckController)
+{
+    host::ControllerSetBusyStuck(true);
+    host::ControllerQueue({0x31});
+
+    kbd::ReadKeyCodesDirect();
+
+    EXPECT_EQ(Trace(), Lines{"frame /"});
+    EXPECT_EQ(PendingCodes(), Codes{});
+    EXPECT_EQ(host::ControllerHeldCodes(), Codes{0x31});
+}
+
+// ---------------------------------------------------------------- SPI read
+
+TEST_F(LinkTest, FetchTurnsRawCodesIntoKeys)
+{
+    StartHardware();
+    host::ControllerQueue({0x31, 0x80, 0x7F, 0xB1});
+
+    kbd::KeyBatch batch;
+    ASSERT_EQ(kbd::FetchKeyCodes(batch), 4u);
+
+    EXPECT_EQ(Trace(), Lines{"spi 90 -> 31 80 7F B1 ok"});
+    ExpectKey(batch, 0, 49, 0x80);
+    ExpectKey(batch, 1, 0, 0);
+    ExpectKey(batch, 2, 127, 0x80);
+    ExpectKey(batch, 3, 49, 0);
+}
+
+TEST_F(LinkTest, FetchWithoutCodes)
+{
+    struct Case {
+        const char* what;
+        void (*fault)();
+        Lines trace;
+    };
+    const Case cases[] = {
+        {"the controller holds nothing", [] {}, {"spi 90 -> ok"}},
+        {"the transaction fails",
+         [] {
+             host::ControllerQueue({0x31});
+             host::SpiFailNext(1);
+         },
+         {"spi 90 -> fail"}},
+        {"the SPI driver is absent",
+         [] {
+             host::ControllerQueue({0x31});
+             host::SpiSetPresent(false);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        c.fault();
+        kbd::StartHardware();
+        host::TakeTrace();
+        Codes held = host::ControllerHeldCodes();
+
+        kbd::KeyBatch batch;
+        EXPECT_EQ(kbd::FetchKeyCodes(batch), 0u);
+        EXPECT_EQ(Trace(), c.trace);
+        EXPECT_EQ(host::ControllerHeldCodes(), held);
+    }
+}
+
+// ---------------------------------------------------------------- setting
+
+TEST_F(LinkTest, SettingGoesHighByteFirst)
+{
+    StartHardware();
+    host::SharedPageWrite16(kbd::kSharedKeyboardSetting, 0x1234);
+
+    EXPECT_EQ(kbd::SendKeyboardSetting(), 1u);
+    EXPECT_EQ(Trace(), Lines{"spi 95 12 34 -> ok"});
+    EXPECT_EQ(host::ControllerKeyboardSetting(), 0x1234u);
+
+    host::SpiFailNext(1);
+    EXPECT_EQ(kbd::SendKeyboardSetting(), 0u);
+    EXPECT_EQ(Trace(), Lines{"spi 95 12 34 -> fail"});
+}
+
+// ---------------------------------------------------------------- power sequences
+
+TEST_F(LinkTest, PowerOffMarksSendsTheSettingAndMarksAgain)
+{
+    StartHardware();
+    host::SharedPageWrite16(kbd::kSharedKeyboardSetting, 0xABCD);
+
+    kbd::RunPowerSequence(1);
+
+    EXPECT_EQ(Trace(), (Lines{
+                           "register A4400400 2000",
+                           "register A3440018 01",
+                           "spi 95 AB CD -> ok",
+                           "register A4400400 200F",
+                       }));
+}
+
+TEST_F(LinkTest, PowerOnCollectsTheWaitingCodes)
+{
+    StartHardware();
+    host::ControllerQueue({0x31});
+
+    kbd::RunPowerSequence(0);
+
+    EXPECT_EQ(Trace(), (Lines{
+                           "register A4400400 2010",
+                           "frame 90 11 11 / 00 01 31",
+                           "register A4400400 201F",
+                       }));
+    EXPECT_EQ(PendingCodes(), Codes{0x31});
+}
+
+TEST_F(LinkTest, SecondPowerOnDropsTheCodesOfTheFirst)
+{
+    StartHardware();
+    host::ControllerQueue({0x05});
+    kbd::RunPowerSequence(0);
+    host::ControllerQueue({0x06});
+    kbd::RunPowerSequence(0);
+
+    kbd::KeyBatch batch;
+    ASSERT_EQ(kbd::FetchKeyCodes(batch), 1u);
+    ExpectKey(batch, 0, 6, 0x80);
+}
+
+// ---------------------------------------------------------------- start-up
+
+// Each step of the hardware start-up failing in turn: what is then acquired,
+// and what the power sequences still do without the missing windows.
+TEST_F(LinkTest, StartUpFailures)
+{
+    enum class Spi { NotOpened, Invalid, Open };
+    struct Case {
+        const char* what;
+        void (*fault)();
+        std::uint32_t result;
+        bool gpio, shared, event;
+        Spi spi;
+        bool control;
+        Lines powerOff, powerOn;
+    };
+    const std::string edge = "register A3440018 01";
+    const std::string emptyFrame = "frame 90 11 / 00 00";
+    // clang-format off
+    const Case cases[] = {
+        {"GPIO window", [] { host::FailMapping(1); }, 0,
+         false, false, false, Spi::NotOpened, false,
+         {}, {emptyFrame}},
+        {"shared page", [] { host::FailMapping(2); }, 0,
+         true, false, false, Spi::NotOpened, false,
+         {edge}, {emptyFrame}},
+        {"standby event", [] { host::FailNamedEventCreation(true); }, 0,
+         true, true, false, Spi::NotOpened, false,
+         {edge}, {emptyFrame}},
+        {"SPI driver", [] { host::SpiSetPresent(false); }, 0,
+         true, true, true, Spi::Invalid, false,
+         {edge}, {emptyFrame}},
+        {"control window", [] { host::FailMapping(3); }, 0,
+         true, true, true, Spi::Open, false,
+         {edge, "spi 95 00 00 -> ok"}, {emptyFrame}},
+        {"nothing", [] {}, 1,
+         true, true, true, Spi::Open, true,
+         {"register A4400400 2000", edge, "spi 95 00 00 -> ok", "register A4400400 200F"},
+         {"register A4400400 2010", emptyFrame, "register A4400400 201F"}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("failing: ") + c.what);
+        Reset();
+        c.fault();
+
+        EXPECT_EQ(kbd::StartHardware(), c.result);
+
+        EXPECT_EQ(kbd::link.gpioWindow != nullptr, c.gpio);
+        EXPECT_EQ(kbd::link.sharedPage != nullptr, c.shared);
+        EXPECT_EQ(kbd::SharedPageMapped(), c.shared);
+        EXPECT_EQ(kbd::link.displayStandbyEvent != nullptr, c.event);
+        switch (c.spi) {
+            case Spi::NotOpened:
+                EXPECT_EQ(kbd::link.spiDevice, nullptr);
+                break;
+            case Spi::Invalid:
+                EXPECT_EQ(kbd::link.spiDevice, platform::kInvalidHandle);
+                break;
+            case Spi::Open:
+                EXPECT_NE(kbd::link.spiDevice, nullptr);
+                EXPECT_NE(kbd::link.spiDevice, platform::kInvalidHandle);
+                break;
+        }
+        EXPECT_EQ(kbd::link.controlWindow != nullptr, c.control);
+        EXPECT_EQ(Trace(), Lines{});
+
+        kbd::RunPowerSequence(1);
+        EXPECT_EQ(Trace(), c.powerOff);
+        kbd::RunPowerSequence(0);
+        EXPECT_EQ(Trace(), c.powerOn);
+    }
+}
+
+TEST_F(LinkTest, SharedWordsNeedTheSharedPage)
+{
+    kbd::WriteSharedWord(kbd::kSharedAltGrLock, 1);
+    EXPECT_EQ(kbd::ReadSharedWord(kbd::kSharedChordWindow), 0u);
+    EXPECT_EQ(Trace(), Lines{});
+
+    StartHardware();
+    host::SharedPageWrite32(kbd::kSharedChordWindow, 0x1234);
+    EXPECT_EQ(kbd::ReadSharedWord(kbd::kSharedChordWindow), 0x1234u);
+    kbd::WriteSharedWord(kbd::kSharedAltGrLock, 1);
+    EXPECT_EQ(Trace(), Lines{"register A8014600 01"});
+    EXPECT_EQ(host::SharedPageRead32(kbd::kSharedAltGrLock), 1u);
+}
+
+}  // namespace
