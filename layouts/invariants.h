@@ -1,0 +1,152 @@
+// Properties that every layout's tables must have for the lookups to mean
+// what translation expects of them. Each layout source checks its own layout
+// with these at compile time, so a mistyped row stops the build.
+#pragma once
+
+#include <cstdint>
+
+#include "layouts/common_keys.h"
+#include "layouts/compose.h"
+#include "layouts/tables.h"
+
+namespace kbd {
+
+constexpr bool IsEmptyKey(const KeyEntry& entry)
+{
+    if (entry.vkey != 0 || entry.scanCode != 0 || entry.capsAffected != 0)
+        return false;
+    for (std::uint16_t character : entry.chars) {
+        if (character != 0)
+            return false;
+    }
+    return true;
+}
+
+constexpr bool CapsAffectedIsZeroOrOne(const Layout& layout)
+{
+    for (const KeyEntry& entry : layout.keyTable) {
+        if (entry.capsAffected > 1)
+            return false;
+    }
+    return true;
+}
+
+// An entry without a virtual key is empty through and through.
+constexpr bool KeysWithoutVKeyAreEmpty(const Layout& layout)
+{
+    for (const KeyEntry& entry : layout.keyTable) {
+        if (entry.vkey == 0 && !IsEmptyKey(entry))
+            return false;
+    }
+    return true;
+}
+
+// Searches by virtual key find the first match, so a second key with the same
+// virtual key would never be found.
+constexpr bool NoVKeyTwice(const Layout& layout)
+{
+    for (std::uint32_t i = 0; i < kKeyTableSize; ++i) {
+        for (std::uint32_t j = i + 1; j < kKeyTableSize; ++j) {
+            std::uint16_t vkey = layout.keyTable[i].vkey;
+            if (vkey != 0 && vkey == layout.keyTable[j].vkey)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Exactly the key numbers listed as empty are empty; 0 and 128 among them.
+constexpr bool EmptyKeysAreTheListedOnes(const Layout& layout)
+{
+    std::uint32_t empty = 0;
+    for (const KeyEntry& entry : layout.keyTable) {
+        if (entry.vkey == 0)
+            ++empty;
+    }
+    for (std::uint8_t number : kEmptyKeyNumbers) {
+        if (!IsEmptyKey(layout.keyTable[number]))
+            return false;
+    }
+    return empty == kEmptyKeyNumbers.size() && IsEmptyKey(layout.keyTable[0]) &&
+           IsEmptyKey(layout.keyTable[kKeyTableSize - 1]);
+}
+
+constexpr bool ShiftColumnsSelectCharacters()
+{
+    for (std::uint32_t column : ShiftColumnTable) {
+        if (column < 3 || column > 8)
+            return false;
+    }
+    return true;
+}
+
+// The searched records each name a key of the layout, once; the slots past
+// them are zero.
+constexpr bool AltGrLockRecordsAreWellFormed(const Layout& layout)
+{
+    if (layout.altGrLockCount > kMaxAltGrLockRecords)
+        return false;
+    for (std::uint32_t i = 0; i < kMaxAltGrLockRecords; ++i) {
+        const AltGrLockEntry& record = layout.altGrLockTable[i];
+        if (i >= layout.altGrLockCount) {
+            if (record.vkey != 0 || record.lockChars != std::array<std::uint16_t, 4>{})
+                return false;
+            continue;
+        }
+        if (record.vkey == 0 || FindKeyByVKey(layout, record.vkey) == kNotFound)
+            return false;
+        if (FindAltGrLockEntry(layout, record.vkey) != i)
+            return false;
+    }
+    return true;
+}
+
+// Records stand in the order of their index, 1 to 5.
+constexpr bool DeadKeysAreInIndexOrder(const Layout& layout)
+{
+    for (std::uint32_t i = 0; i < kDeadKeyCount; ++i) {
+        if (layout.deadKeyList[i].deadIndex != i + 1 || layout.deadKeyList[i].deadChar == 0)
+            return false;
+    }
+    return true;
+}
+
+constexpr bool ComposeBaseKeysAreDistinct()
+{
+    for (std::uint32_t i = 0; i < kComposeRecordCount; ++i) {
+        for (std::uint32_t j = i + 1; j < kComposeRecordCount; ++j) {
+            if (DeadKeyComposeTable[i].baseVKey == DeadKeyComposeTable[j].baseVKey)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The overlay records carry the virtual keys of the keypad's physical keys,
+// in keypad order, and each delivers a virtual key of its own.
+constexpr bool NumPadOverlayLiesOnTheKeypadKeys(const Layout& layout)
+{
+    for (std::uint32_t i = 0; i < kNumPadOverlayCount; ++i) {
+        const NumPadOverlayEntry& record = layout.numPadOverlayTable[i];
+        if (record.baseVKey != layout.keyTable[kNumPadOverlayKeyNumbers[i]].vkey)
+            return false;
+        if (record.padVKey == 0 || record.padChar == 0)
+            return false;
+        for (std::uint32_t j = i + 1; j < kNumPadOverlayCount; ++j) {
+            if (record.padVKey == layout.numPadOverlayTable[j].padVKey)
+                return false;
+        }
+    }
+    return true;
+}
+
+constexpr bool DisplayAdjustKeysAreTheirKeys(const Layout& layout)
+{
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        if (layout.displayAdjustVKeys[i] != layout.keyTable[kDisplayAdjustKeyNumbers[i]].vkey)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace kbd
