@@ -1,0 +1,149 @@
+// A windowing subsystem in miniature: one key-state array and one info
+// block, fed key events through the driver's export, one call at a time.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+
+#include "chars/chars.h"
+#include "events/events.h"
+#include "host/host.h"
+#include "platform/keyboard_driver.h"
+#include "platform/platform.h"
+#include "platform/virtual_keys.h"
+
+extern "C" {
+std::int32_t KeybdDriverInitStates(std::uint32_t keyboard, std::uint8_t* keyState,
+                                   ToUnicodeInfo* toUnicodeInfo);
+std::uint32_t KeybdDriverVKeyToUnicode(std::uint32_t virtualKey, std::uint32_t keyEvent,
+                                       std::uint8_t* keyState, ToUnicodeInfo* toUnicodeInfo,
+                                       std::uint32_t bufferSize, std::uint32_t* characterCount,
+                                       std::uint32_t* shiftStates, std::uint32_t* characters);
+}
+
+namespace kbd::test {
+
+// What an output slot holds before a call: seeing it afterwards means the
+// call did not write there.
+inline constexpr std::uint32_t kUntouched = 0xA5A5A5A5;
+inline constexpr std::uint32_t kNone = kNoCharacter;
+
+// Key events as the windowing subsystem sends them.
+inline constexpr std::uint32_t Down = KeyStateDownFlag;
+inline constexpr std::uint32_t Again = KeyStateDownFlag | KeyStatePrevDownFlag;
+inline constexpr std::uint32_t Up = 0;
+
+// Shift-state bits, by the keys that set them.
+inline constexpr std::uint32_t kNoChar = KeyShiftNoCharacterFlag;
+inline constexpr std::uint32_t kEntry = kAltNumberNoCharacter;
+inline constexpr std::uint32_t kCaps = KeyShiftCapitalFlag;
+inline constexpr std::uint32_t kLShift = KeyShiftAnyShiftFlag | KeyShiftLeftShiftFlag;
+inline constexpr std::uint32_t kRShift = KeyShiftAnyShiftFlag | KeyShiftRightShiftFlag;
+inline constexpr std::uint32_t kLCtrl = KeyShiftAnyCtrlFlag | KeyShiftLeftCtrlFlag;
+inline constexpr std::uint32_t kRCtrl = KeyShiftAnyCtrlFlag | KeyShiftRightCtrlFlag;
+inline constexpr std::uint32_t kLAlt = KeyShiftAnyAltFlag | KeyShiftLeftAltFlag;
+inline constexpr std::uint32_t kRAlt = KeyShiftAnyAltFlag | KeyShiftRightAltFlag;
+
+enum class Accent { Any, Idle, Pending, Composing, Broken };
+
+inline Accent CurrentAccent()
+{
+    bool pending = deadKeys.deadKeyPending.load() != 0;
+    bool started = deadKeys.compositionStarted.load() != 0;
+    if (!pending)
+        return started ? Accent::Broken : Accent::Idle;
+    return started ? Accent::Composing : Accent::Pending;
+}
+
+inline void ResetDeadKeys()
+{
+    std::destroy_at(&deadKeys);
+    std::construct_at(&deadKeys);
+}
+
+// One call and what the driver wrote.
+struct Outcome {
+    std::uint32_t result;
+    std::uint32_t count;
+    std::uint32_t character;
+    std::uint32_t shiftState;
+    std::uint32_t secondCharacter;
+    std::uint32_t secondShiftState;
+};
+
+// One key event and what it must give: the character slot (kUntouched when
+// the call must not write it), the shift-state word without its low byte,
+// and, where it matters, the accent afterwards.
+struct Step {
+    std::uint32_t vkey;
+    std::uint32_t event;
+    std::uint32_t character;
+    std::uint32_t flags;
+    Accent accent = Accent::Any;
+};
+
+class CharsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host::ResetEmulation();
+        ResetDeadKeys();
+        translation.altGrLock.store(0);
+        translation.numOverlay.store(0);
+        keyState.fill(0);
+        info = {};
+    }
+
+    void TearDown() override
+    {
+        translation.altGrLock.store(0);
+        translation.numOverlay.store(0);
+        ResetDeadKeys();
+    }
+
+    Outcome Send(std::uint32_t vkey, std::uint32_t event)
+    {
+        std::uint32_t count = kUntouched;
+        std::uint32_t shiftStates[2] = {kUntouched, kUntouched};
+        std::uint32_t characters[2] = {kUntouched, kUntouched};
+        std::uint32_t result = KeybdDriverVKeyToUnicode(vkey, event, keyState.data(), &info, 2,
+                                                        &count, shiftStates, characters);
+        return {result, count, characters[0], shiftStates[0], characters[1], shiftStates[1]};
+    }
+
+    std::uint32_t Press(std::uint32_t vkey) { return Send(vkey, Down).character; }
+    void Release(std::uint32_t vkey) { Send(vkey, Up); }
+    void Tap(std::uint32_t vkey)
+    {
+        Send(vkey, Down);
+        Send(vkey, Up);
+    }
+
+    void Run(std::initializer_list<Step> steps)
+    {
+        int number = 0;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(::testing::Message() << "step " << number++ << ": vkey 0x" << std::hex
+                                              << step.vkey << " event 0x" << step.event);
+            Outcome out = Send(step.vkey, step.event);
+            EXPECT_EQ(out.result, 0u);
+            EXPECT_EQ(out.count, 1u);
+            EXPECT_EQ(out.character, step.character);
+            EXPECT_EQ(out.shiftState & ~0xFFu, step.flags);
+            EXPECT_EQ(out.secondCharacter, kUntouched);
+            EXPECT_EQ(out.secondShiftState, kUntouched);
+            if (step.accent != Accent::Any) {
+                EXPECT_EQ(CurrentAccent(), step.accent);
+            }
+        }
+    }
+
+    std::array<std::uint8_t, kKeyStateArraySize> keyState{};
+    ToUnicodeInfo info{};
+};
+
+}  // namespace kbd::test
