@@ -1,0 +1,32 @@
+// Loading a keyboard driver library the way the windowing subsystem does: by
+// file, with its exports looked up by name.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/keyboard_driver.h"
+
+namespace kbdsim {
+
+struct DriverLibrary {
+    std::string path;
+    KeybdDriverGetInfoFn getInfo = nullptr;
+    KeybdDriverSetModeFn setMode = nullptr;
+    KeybdDriverInitializeExFn initializeEx = nullptr;
+    KeybdDriverPowerHandlerFn powerHandler = nullptr;
+    KeybdDriverInitStatesFn initStates = nullptr;
+    KeybdDriverVKeyToUnicodeFn vkeyToUnicode = nullptr;
+};
+
+// Loads the library at `path`, finds the six exports and calls the entry point
+// as the loader does. On failure returns nullopt and says why in `error`
+// (naming every missing export).
+std::optional<DriverLibrary> LoadDriverLibrary(const std::string& path, std::string& error);
+
+// The library of a layout ("nordic") built beside this executable: in its own
+// directory, then in ../lib. Empty, with the places looked at in `error`, when
+// there is none.
+std::string FindLayoutLibrary(const std::string& layout, std::string& error);
+
+}  // namespace kbdsim

@@ -1,0 +1,720 @@
+// Parsing scenario lines. Every rejection says what is wrong and what would be
+// right, because the person reading it is usually in the middle of writing a
+// scenario.
+
+#include "kbdsim/script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kbdsim {
+
+namespace {
+
+std::string Quote(std::string_view word)
+{
+    return "'" + std::string(word) + "'";
+}
+
+std::string Lower(std::string_view word)
+{
+    std::string lower(word);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+std::vector<std::string_view> SplitWords(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
+        std::size_t start = i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
+        if (i > start)
+            words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+// ---------------------------------------------------------------- close words
+std::size_t EditDistance(std::string_view a, std::string_view b)
+{
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            std::size_t above = row[j];
+            std::size_t substitute = diagonal + (a[i - 1] == b[j - 1] ? 0 : 1);
+            row[j] = std::min({above + 1, row[j - 1] + 1, substitute});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+bool IsClose(std::string_view typed, std::string_view known)
+{
+    std::string a = Lower(typed);
+    if (a.size() >= 2 && (known.starts_with(a) || a.starts_with(known)))
+        return true;
+    return EditDistance(a, known) <= (known.size() <= 4 ? 1u : 2u);
+}
+
+// "a, b or c"
+std::string Alternatives(const std::vector<std::string_view>& words, std::string_view quote = "")
+{
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == words.size() ? " or " : ", ";
+        text += std::string(quote) + std::string(words[i]) + std::string(quote);
+    }
+    return text;
+}
+
+// " (did you mean 'press' or 'release'?)", or nothing when no word is close.
+std::string DidYouMean(std::string_view typed, const std::vector<std::string_view>& known)
+{
+    std::vector<std::string_view> close;
+    for (std::string_view word : known)
+        if (IsClose(typed, word) && std::find(close.begin(), close.end(), word) == close.end())
+            close.push_back(word);
+    if (close.empty())
+        return "";
+    return " (did you mean " + Alternatives(close, "'") + "?)";
+}
+
+// ---------------------------------------------------------------- numbers
+// A number as the scenario writes it: decimal, or 0x hexadecimal, with a
+// leading minus where the value is signed. It is taken as a 32-bit word.
+struct Number {
+    enum class Status { Ok, NotANumber, TooBig };
+    Status status = Status::NotANumber;
+    bool negative = false;
+    std::uint64_t magnitude = 0;
+};
+
+Number ParseNumber(std::string_view text)
+{
+    Number number;
+    if (!text.empty() && text[0] == '-') {
+        number.negative = true;
+        text.remove_prefix(1);
+    }
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty())
+        return number;
+    std::uint64_t value = 0;
+    bool tooBig = false;
+    for (char c : text) {
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return number;
+        value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+        if (value > 0xFFFFFFFFull) {
+            tooBig = true;
+            value = 0xFFFFFFFFull + 1;  // stays above the limit without overflowing
+        }
+    }
+    number.magnitude = value;
+    std::uint64_t limit = number.negative ? 0x80000000ull : 0xFFFFFFFFull;
+    number.status = tooBig || value > limit ? Number::Status::TooBig : Number::Status::Ok;
+    return number;
+}
+
+// ---------------------------------------------------------------- reading arguments
+// Reads the words after the command's name, one at a time; the first problem
+// becomes the line's error and every later read fails.
+class Arguments {
+public:
+    Arguments(std::string_view usage, std::vector<std::string_view> words)
+        : usage_(usage), words_(std::move(words))
+    {
+    }
+
+    bool Failed() const { return !error_.empty(); }
+    const std::string& Error() const { return error_; }
+    bool AtEnd() const { return next_ >= words_.size(); }
+    std::size_t Remaining() const { return words_.size() - next_; }
+    std::string_view Peek() const { return AtEnd() ? std::string_view() : words_[next_]; }
+
+    void Fail(std::string message)
+    {
+        if (error_.empty())
+            error_ = std::move(message);
+    }
+    void FailUsage(std::string_view what)
+    {
+        Fail(std::string(what) + "; the line reads: " + std::string(usage_));
+    }
+
+    // The next word if it is one of `choices` (any case); nullopt otherwise.
+    std::optional<std::string> Keyword(const std::vector<std::string_view>& choices,
+                                       std::string_view role = "")
+    {
+        if (Failed())
+            return std::nullopt;
+        std::string what = Alternatives(choices);
+        if (!role.empty())
+            what = std::string(role) + " (" + what + ")";
+        if (AtEnd()) {
+            FailUsage("missing " + what);
+            return std::nullopt;
+        }
+        std::string_view word = words_[next_];
+        std::string lower = Lower(word);
+        for (std::string_view choice : choices) {
+            if (lower == Lower(choice)) {
+                ++next_;
+                return std::string(choice);
+            }
+        }
+        Fail("expected " + what + ", not " + Quote(word) + DidYouMean(word, choices));
+        return std::nullopt;
+    }
+
+    bool NextIs(std::string_view keyword) const { return !AtEnd() && Lower(Peek()) == keyword; }
+    void Skip() { ++next_; }
+
+    // An unsigned number within lo..hi; `role` names it in messages.
+    std::optional<std::uint32_t> Unsigned(std::string_view role, std::uint32_t lo = 0,
+                                          std::uint32_t hi = 0xFFFFFFFFu,
+                                          std::string_view rangeText = "")
+    {
+        // With a range to name, a negative number is reported as out of it.
+        std::optional<std::int64_t> value = Read(role, !rangeText.empty());
+        if (!value)
+            return std::nullopt;
+        if (*value < lo || *value > hi) {
+            Fail(std::string(role) + " " + std::string(words_[next_ - 1]) +
+                 " is out of range: " + std::string(rangeText));
+            return std::nullopt;
+        }
+        return static_cast<std::uint32_t>(*value);
+    }
+
+    // A 32-bit word that may be written with a leading minus.
+    std::optional<std::int32_t> Signed(std::string_view role)
+    {
+        std::optional<std::int64_t> value = Read(role, true);
+        if (!value)
+            return std::nullopt;
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(*value));
+    }
+
+    void ExpectEnd()
+    {
+        if (!Failed() && !AtEnd())
+            FailUsage("unexpected " + Quote(words_[next_]));
+    }
+
+private:
+    std::optional<std::int64_t> Read(std::string_view role, bool signedAllowed)
+    {
+        if (Failed())
+            return std::nullopt;
+        if (AtEnd()) {
+            FailUsage("missing " + std::string(role));
+            return std::nullopt;
+        }
+        std::string_view word = words_[next_++];
+        Number number = ParseNumber(word);
+        if (number.status == Number::Status::NotANumber) {
+            Fail(Quote(word) + " is not a valid " + std::string(role) +
+                 ": write a number in decimal or as 0x hexadecimal");
+            return std::nullopt;
+        }
+        if (number.negative && !signedAllowed) {
+            Fail(Quote(word) + ": a " + std::string(role) + " cannot be negative");
+            return std::nullopt;
+        }
+        if (number.status == Number::Status::TooBig) {
+            Fail(Quote(word) + " does not fit in a 32-bit word (" +
+                 (number.negative ? "-2147483648 is the lowest" : "4294967295 is the highest") +
+                 ")");
+            return std::nullopt;
+        }
+        std::int64_t magnitude = static_cast<std::int64_t>(number.magnitude);
+        return number.negative ? -magnitude : magnitude;
+    }
+
+    std::string_view usage_;
+    std::vector<std::string_view> words_;
+    std::size_t next_ = 0;
+    std::string error_;
+};
+
+std::optional<std::vector<std::uint8_t>> KeyNumbers(Arguments& args)
+{
+    if (args.AtEnd()) {
+        args.FailUsage("no key numbers given (keys are 0..127)");
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> keys;
+    while (!args.AtEnd() && !args.Failed()) {
+        std::optional<std::uint32_t> key = args.Unsigned("key number", 0, 127, "keys are 0..127");
+        if (key)
+            keys.push_back(static_cast<std::uint8_t>(*key));
+    }
+    return args.Failed() ? std::nullopt : std::optional(keys);
+}
+
+std::optional<std::vector<std::uint8_t>> CodeBytes(Arguments& args)
+{
+    if (args.AtEnd()) {
+        args.FailUsage("no code bytes given (bytes are 0..255)");
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> codes;
+    while (!args.AtEnd() && !args.Failed()) {
+        std::optional<std::uint32_t> code = args.Unsigned("byte", 0, 255, "bytes are 0..255");
+        if (code)
+            codes.push_back(static_cast<std::uint8_t>(*code));
+    }
+    return args.Failed() ? std::nullopt : std::optional(codes);
+}
+
+// ---------------------------------------------------------------- the commands
+using Parser = std::optional<Command> (*)(Arguments& args);
+
+std::optional<Command> ParseStart(Arguments& args)
+{
+    args.ExpectEnd();
+    return StartCommand{};
+}
+
+template <KeysCommand::Action action>
+std::optional<Command> ParseKeys(Arguments& args)
+{
+    std::optional<std::vector<std::uint8_t>> keys = KeyNumbers(args);
+    if (!keys)
+        return std::nullopt;
+    return KeysCommand{action, *keys};
+}
+
+template <bool raiseInterrupt>
+std::optional<Command> ParseCodes(Arguments& args)
+{
+    std::optional<std::vector<std::uint8_t>> codes = CodeBytes(args);
+    if (!codes)
+        return std::nullopt;
+    return CodesCommand{raiseInterrupt, *codes};
+}
+
+std::optional<Command> ParseInterrupt(Arguments& args)
+{
+    args.ExpectEnd();
+    return InterruptCommand{};
+}
+
+std::optional<Command> ParseWait(Arguments& args)
+{
+    std::optional<std::uint32_t> ms = args.Unsigned("number of milliseconds");
+    args.ExpectEnd();
+    if (args.Failed())
+        return std::nullopt;
+    return WaitCommand{*ms};
+}
+
+std::optional<Command> ParsePower(Arguments& args)
+{
+    std::optional<std::string> state = args.Keyword({"off", "on"});
+    args.ExpectEnd();
+    if (args.Failed())
+        return std::nullopt;
+    return PowerCommand{*state == "off"};
+}
+
+std::optional<Command> ParseGetInfo(Arguments& args)
+{
+    std::optional<std::int32_t> id = args.Signed("information id");
+    bool nullBlock = false;
+    if (args.NextIs("null")) {
+        nullBlock = true;
+        args.Skip();
+    }
+    args.ExpectEnd();
+    if (args.Failed())
+        return std::nullopt;
+    return GetInfoCommand{*id, nullBlock};
+}
+
+std::optional<Command> ParseSetMode(Arguments& args)
+{
+    SetModeCommand command{std::nullopt, 1};
+    if (args.NextIs("null")) {
+        args.Skip();
+    } else {
+        std::optional<std::int32_t> delay = args.Signed("initial delay");
+        std::optional<std::int32_t> rate = args.Signed("repeat rate");
+        if (args.Failed())
+            return std::nullopt;
+        command.settings = std::array<std::int32_t, 2>{*delay, *rate};
+    }
+    if (!args.AtEnd()) {
+        std::optional<std::int32_t> id = args.Signed("mode id");
+        if (id)
+            command.id = *id;
+    }
+    args.ExpectEnd();
+    if (args.Failed())
+        return std::nullopt;
+    return command;
+}
+
+std::optional<Command> ParseInitStates(Arguments& args)
+{
+    bool nullInfo = false;
+    if (!args.AtEnd()) {
+        nullInfo = args.Keyword({"null"}).has_value();
+    }
+    args.ExpectEnd();
+    if (args.Failed())
+        return std::nullopt;
+    return InitStatesCommand{nullInfo};
+}
+
+std::optional<Command> ParseToUnicode(Arguments& args)
+{
+    ToUnicodeCommand command;
+    std::optional<std::uint32_t> vk = args.Unsigned("virtual-key word");
+    std::optional<std::uint32_t> flags = args.Unsigned("key-state flags word");
+    if (args.Failed())
+        return std::nullopt;
+    command.vk = *vk;
+    command.flags = *flags;
+    while (!args.AtEnd() && !args.Failed()) {
+        std::optional<std::string> option = args.Keyword(
+            {"size", "nostate", "noinfo", "nocount", "noshifts", "nochars"}, "a tounicode option");
+        if (!option)
+            break;
+        if (*option == "size") {
+            std::optional<std::uint32_t> size = args.Unsigned("buffer size");
+            if (size)
+                command.bufferSize = *size;
+        } else if (*option == "nostate") {
+            command.noState = true;
+        } else if (*option == "noinfo") {
+            command.noInfo = true;
+        } else if (*option == "nocount") {
+            command.noCount = true;
+        } else if (*option == "noshifts") {
+            command.noShifts = true;
+        } else {
+            command.noChars = true;
+        }
+    }
+    if (args.Failed())
+        return std::nullopt;
+    return command;
+}
+
+// ---------------------------------------------------------------- set lines
+std::optional<Command> Set(Arguments& args, Setting setting, std::uint32_t value = 0)
+{
+    args.ExpectEnd();
+    if (args.Failed())
+        return std::nullopt;
+    return SetCommand{setting, value};
+}
+
+std::optional<Command> SetPresence(Arguments& args, Setting setting)
+{
+    std::optional<std::string> presence = args.Keyword({"present", "absent"});
+    if (!presence)
+        return std::nullopt;
+    return Set(args, setting, *presence == "present" ? 1 : 0);
+}
+
+std::optional<Command> SetSpi(Arguments& args)
+{
+    if (args.NextIs("fail")) {
+        args.Skip();
+        std::optional<std::uint32_t> count = args.Unsigned("number of transactions");
+        if (!count)
+            return std::nullopt;
+        return Set(args, Setting::SpiFailNext, *count);
+    }
+    std::optional<std::string> presence = args.Keyword({"present", "absent", "fail"});
+    if (!presence)
+        return std::nullopt;
+    return Set(args, Setting::SpiPresent, *presence == "present" ? 1 : 0);
+}
+
+std::optional<Command> SetUtility(Arguments& args)
+{
+    return SetPresence(args, Setting::UtilityPresent);
+}
+
+std::optional<Command> SetDisplay(Arguments& args)
+{
+    std::optional<std::string> what =
+        args.Keyword({"power", "fail", "setting1", "setting2"}, "a display item");
+    if (!what)
+        return std::nullopt;
+    if (*what == "power") {
+        std::optional<std::uint32_t> state = args.Unsigned("power state");
+        if (!state)
+            return std::nullopt;
+        return Set(args, Setting::DisplayPower, *state);
+    }
+    if (*what == "fail") {
+        std::optional<std::string> onOff = args.Keyword({"on", "off"});
+        if (!onOff)
+            return std::nullopt;
+        return Set(args, Setting::DisplayFail, *onOff == "on" ? 1 : 0);
+    }
+    std::optional<std::int32_t> value = args.Signed("setting value");
+    if (!value)
+        return std::nullopt;
+    return Set(args, *what == "setting1" ? Setting::DisplaySetting1 : Setting::DisplaySetting2,
+               static_cast<std::uint32_t>(*value));
+}
+
+std::optional<Command> SetWindow(Arguments& args)
+{
+    if (!args.Keyword({"QZUTIL"}, "a window the simulator knows"))
+        return std::nullopt;
+    return SetPresence(args, Setting::QzutilWindow);
+}
+
+std::optional<Command> SetShared(Arguments& args)
+{
+    std::optional<std::uint32_t> offset = args.Unsigned("offset");
+    if (!offset)
+        return std::nullopt;
+    if (*offset != 0x604 && *offset != 0x1600) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%X", *offset);
+        args.Fail("the shared page has no word at " + std::string(hex) +
+                  " for set: the offsets are 0x604 (16 bits) and 0x1600 (32 bits, a window "
+                  "handle)");
+        return std::nullopt;
+    }
+    if (*offset == 0x604) {
+        std::optional<std::uint32_t> value =
+            args.Unsigned("value", 0, 0xFFFF, "the word at 0x604 has 16 bits (0..0xFFFF)");
+        if (!value)
+            return std::nullopt;
+        return Set(args, Setting::SharedWord604, *value);
+    }
+    std::optional<std::uint32_t> value = args.Unsigned("window handle");
+    if (!value)
+        return std::nullopt;
+    return Set(args, Setting::SharedWord1600, *value);
+}
+
+std::optional<Command> SetRas(Arguments& args)
+{
+    std::optional<std::uint32_t> count = args.Unsigned("number of connections");
+    if (!count)
+        return std::nullopt;
+    return Set(args, Setting::RasConnections, *count);
+}
+
+std::optional<Command> SetLetterSwitch(Arguments& args)
+{
+    if (args.NextIs("absent")) {
+        args.Skip();
+        return Set(args, Setting::LetterSwitchAbsent);
+    }
+    std::optional<std::uint32_t> value = args.Unsigned("letter switch value (or 'absent')");
+    if (!value)
+        return std::nullopt;
+    return Set(args, Setting::LetterSwitch, *value);
+}
+
+std::optional<Command> SetPriority(Arguments& args)
+{
+    if (args.NextIs("none")) {
+        args.Skip();
+        return Set(args, Setting::PriorityNone);
+    }
+    std::optional<std::uint32_t> value = args.Unsigned("priority (or 'none')");
+    if (!value)
+        return std::nullopt;
+    return Set(args, Setting::Priority, *value);
+}
+
+std::optional<Command> SetFail(Arguments& args)
+{
+    std::optional<std::string> what =
+        args.Keyword({"map", "event", "thread", "priority"}, "a start-up fault");
+    if (!what)
+        return std::nullopt;
+    if (*what == "map") {
+        std::optional<std::uint32_t> n =
+            args.Unsigned("mapping", 1, 3, "1 GPIO, 2 shared page or 3 control window");
+        if (!n)
+            return std::nullopt;
+        return Set(args, Setting::FailMapping, *n);
+    }
+    if (*what == "event")
+        return Set(args, Setting::FailEvent);
+    if (*what == "thread")
+        return Set(args, Setting::FailThread);
+    return Set(args, Setting::FailPriority);
+}
+
+std::optional<Command> SetController(Arguments& args)
+{
+    if (!args.Keyword({"busy"}))
+        return std::nullopt;
+    std::optional<std::string> state = args.Keyword({"stuck", "normal"});
+    if (!state)
+        return std::nullopt;
+    return Set(args, Setting::ControllerBusyStuck, *state == "stuck" ? 1 : 0);
+}
+
+struct SetEntry {
+    std::string_view name;
+    Parser parse;
+    CommandHelp help;
+};
+
+// The set lines, as `kbdsim --help` lists them.
+// clang-format off
+const SetEntry kSetTable[] = {
+    {"spi",          SetSpi,          {"set spi present|absent",           "whether \"SPI1:\" can be opened"}},
+    {"spi",          SetSpi,          {"set spi fail N",                   "the next N SPI transactions fail"}},
+    {"utility",      SetUtility,      {"set utility present|absent",       "the device \"QZU1:\""}},
+    {"display",      SetDisplay,      {"set display power N",              "the power state escape 0x1804 reports (0 on)"}},
+    {"display",      SetDisplay,      {"set display fail on|off",          "display escapes return a negative result"}},
+    {"display",      SetDisplay,      {"set display setting1|setting2 V",  "a display setting (signed, default 0)"}},
+    {"window",       SetWindow,       {"set window QZUTIL present|absent", "the window \"QZUTIL\""}},
+    {"shared",       SetShared,       {"set shared 0x604|0x1600 VALUE",    "a shared page word (16 or 32 bits)"}},
+    {"ras",          SetRas,          {"set ras N",                        "active remote-access connections"}},
+    {"letterswitch", SetLetterSwitch, {"set letterswitch N|absent",        "\"NRDkbswitch\" under \"SOFTWARE\\QZ\""}},
+    {"priority",     SetPriority,     {"set priority N|none",              "the interrupt thread's configured priority"}},
+    {"fail",         SetFail,         {"set fail map N",                   "start-up mapping N fails: 1 GPIO, 2 shared page, 3 control"}},
+    {"fail",         SetFail,         {"set fail event|thread|priority",   "\"DisplayStandbyEvent\", the thread or its priority fails"}},
+    {"controller",   SetController,   {"set controller busy stuck|normal", "the controller's busy line stays high, or behaves"}},
+};
+// clang-format on
+
+std::vector<std::string_view> SetNames()
+{
+    std::vector<std::string_view> names;
+    for (const SetEntry& entry : kSetTable)
+        if (std::find(names.begin(), names.end(), entry.name) == names.end())
+            names.push_back(entry.name);
+    return names;
+}
+
+std::optional<Command> ParseSet(Arguments& args)
+{
+    std::vector<std::string_view> names = SetNames();
+    std::optional<std::string> what = args.Keyword(names, "what to set");
+    if (!what)
+        return std::nullopt;
+    for (const SetEntry& entry : kSetTable)
+        if (entry.name == *what)
+            return entry.parse(args);
+    return std::nullopt;
+}
+
+struct CommandEntry {
+    std::string_view name;
+    Parser parse;
+    CommandHelp help;
+};
+
+// clang-format off
+const CommandEntry kCommandTable[] = {
+    {"start",      ParseStart,                              {"start",                         "call KeybdDriverInitializeEx with the simulator's callback"}},
+    {"press",      ParseKeys<KeysCommand::Action::Press>,   {"press K...",                    "the keys' press codes as one batch, then the interrupt"}},
+    {"release",    ParseKeys<KeysCommand::Action::Release>, {"release K...",                  "the same with the release codes (K + 0x80)"}},
+    {"tap",        ParseKeys<KeysCommand::Action::Tap>,     {"tap K...",                      "for each key in turn, a press batch, then a release batch"}},
+    {"codes",      ParseCodes<true>,                        {"codes B...",                    "these raw codes as one batch"}},
+    {"queue",      ParseCodes<false>,                       {"queue B...",                    "put raw codes in the controller without the interrupt"}},
+    {"interrupt",  ParseInterrupt,                          {"interrupt",                     "raise the keyboard interrupt"}},
+    {"wait",       ParseWait,                               {"wait MS",                       "MS milliseconds pass; time-outs fire at their instants"}},
+    {"power",      ParsePower,                              {"power off|on",                  "KeybdDriverPowerHandler with 1 or 0"}},
+    {"getinfo",    ParseGetInfo,                            {"getinfo ID [null]",             "KeybdDriverGetInfo with a four-word block, or null"}},
+    {"setmode",    ParseSetMode,                            {"setmode DELAY RATE [ID]",       "KeybdDriverSetMode with the two words (ID default 1)"}},
+    {"setmode",    ParseSetMode,                            {"setmode null [ID]",             "KeybdDriverSetMode with a null block"}},
+    {"initstates", ParseInitStates,                         {"initstates [null]",             "KeybdDriverInitStates, or with a null info block"}},
+    {"tounicode",  ParseToUnicode,                          {"tounicode VK FLAGS [OPTION...]", "KeybdDriverVKeyToUnicode as the windowing model calls it;"}},
+    {"tounicode",  ParseToUnicode,                          {"",                              "options: size N, nostate, noinfo, nocount, noshifts, nochars"}},
+    {"set",        ParseSet,                                {"set WHAT ...",                  "change the simulated handheld (below)"}},
+};
+// clang-format on
+
+std::vector<CommandHelp> HelpOf(auto const& table)
+{
+    std::vector<CommandHelp> help;
+    for (const auto& entry : table)
+        help.push_back(entry.help);
+    return help;
+}
+
+}  // namespace
+
+const std::vector<CommandHelp> kCommandHelp = HelpOf(kCommandTable);
+const std::vector<CommandHelp> kSetHelp = HelpOf(kSetTable);
+
+bool StartsDriverFirst(const Command& command)
+{
+    return std::holds_alternative<KeysCommand>(command) ||
+           (std::holds_alternative<CodesCommand>(command) &&
+            std::get<CodesCommand>(command).raiseInterrupt) ||
+           std::holds_alternative<InterruptCommand>(command) ||
+           std::holds_alternative<WaitCommand>(command) ||
+           std::holds_alternative<PowerCommand>(command);
+}
+
+ParsedLine ParseLine(std::string_view line)
+{
+    std::size_t comment = line.find('#');
+    if (comment != std::string_view::npos)
+        line = line.substr(0, comment);
+    std::vector<std::string_view> words = SplitWords(line);
+    if (words.empty())
+        return {};
+
+    std::string verb = Lower(words[0]);
+    for (const CommandEntry& entry : kCommandTable) {
+        if (entry.name != verb)
+            continue;
+        Arguments args(entry.help.usage, {words.begin() + 1, words.end()});
+        std::optional<Command> command = entry.parse(args);
+        if (args.Failed())
+            return {std::nullopt, args.Error()};
+        return {command, ""};
+    }
+
+    std::vector<std::string_view> names;
+    for (const CommandEntry& entry : kCommandTable)
+        if (std::find(names.begin(), names.end(), entry.name) == names.end())
+            names.push_back(entry.name);
+    std::string close = DidYouMean(words[0], names);
+    if (!close.empty())
+        return {std::nullopt, "unknown command " + Quote(words[0]) + close};
+    return {std::nullopt, "unknown command " + Quote(words[0]) + "; the commands are " +
+                              Alternatives(names) + " (kbdsim --help describes them)"};
+}
+
+}  // namespace kbdsim

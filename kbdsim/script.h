@@ -1,0 +1,120 @@
+// Scenario lines: one command per line, parsed into a Command or a message
+// that says what is wrong with the line and what would be right.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace kbdsim {
+
+// ---------------------------------------------------------------- commands
+struct StartCommand {};
+
+// press, release and tap: key numbers 0..127.
+struct KeysCommand {
+    enum class Action { Press, Release, Tap };
+    Action action;
+    std::vector<std::uint8_t> keys;
+};
+
+// codes (one batch, then the interrupt) and queue (no interrupt).
+struct CodesCommand {
+    bool raiseInterrupt;
+    std::vector<std::uint8_t> codes;
+};
+
+struct InterruptCommand {};
+
+struct WaitCommand {
+    std::uint32_t ms;
+};
+
+struct PowerCommand {
+    bool off;
+};
+
+struct GetInfoCommand {
+    std::int32_t id;
+    bool nullBlock;
+};
+
+struct SetModeCommand {
+    std::optional<std::array<std::int32_t, 2>> settings;  // empty: a null block
+    std::int32_t id;
+};
+
+struct InitStatesCommand {
+    bool nullInfo;
+};
+
+struct ToUnicodeCommand {
+    std::uint32_t vk;
+    std::uint32_t flags;
+    std::uint32_t bufferSize = 2;
+    bool noState = false;
+    bool noInfo = false;
+    bool noCount = false;
+    bool noShifts = false;
+    bool noChars = false;
+};
+
+// What a `set` line changes in the simulated handheld.
+enum class Setting {
+    SpiPresent,       // value: 1 present, 0 absent
+    SpiFailNext,      // value: transactions
+    UtilityPresent,   // value: 1 present, 0 absent
+    DisplayPower,     // value: power state
+    DisplayFail,      // value: 1 on, 0 off
+    DisplaySetting1,  // value: the setting, signed
+    DisplaySetting2,  // value: the setting, signed
+    QzutilWindow,     // value: 1 present, 0 absent
+    SharedWord604,    // value: 16 bits
+    SharedWord1600,   // value: 32 bits, a window handle
+    RasConnections,   // value: count
+    LetterSwitch,     // value: the registry value
+    LetterSwitchAbsent,
+    Priority,  // value: the configured priority
+    PriorityNone,
+    FailMapping,  // value: 1 GPIO, 2 shared page, 3 control window
+    FailEvent,
+    FailThread,
+    FailPriority,
+    ControllerBusyStuck,  // value: 1 stuck, 0 normal
+};
+
+struct SetCommand {
+    Setting setting;
+    std::uint32_t value = 0;
+};
+
+using Command = std::variant<StartCommand, KeysCommand, CodesCommand, InterruptCommand, WaitCommand,
+                             PowerCommand, GetInfoCommand, SetModeCommand, InitStatesCommand,
+                             ToUnicodeCommand, SetCommand>;
+
+// Commands that start the driver first when no start came before them.
+bool StartsDriverFirst(const Command& command);
+
+// ---------------------------------------------------------------- parsing
+// A parsed line: a command, nothing (blank or comment), or what is wrong.
+struct ParsedLine {
+    std::optional<Command> command;
+    std::string error;  // empty when the line is good
+};
+
+ParsedLine ParseLine(std::string_view line);
+
+// ---------------------------------------------------------------- the command table
+// What `kbdsim --help` (and, later, a `help` command) lists.
+struct CommandHelp {
+    const char* usage;
+    const char* summary;
+};
+extern const std::vector<CommandHelp> kCommandHelp;
+extern const std::vector<CommandHelp> kSetHelp;
+
+}  // namespace kbdsim

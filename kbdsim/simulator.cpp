@@ -1,0 +1,326 @@
+#include "kbdsim/simulator.h"
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "host/host.h"
+#include "host/trace.h"
+#include "platform/keyboard_driver.h"
+#include "platform/platform.h"
+#include "platform/qzlib.h"
+
+namespace kbdsim {
+
+namespace {
+
+Simulator* activeSimulator = nullptr;
+
+// The start-up call announces the keyboard; it is not a key event, so the
+// windowing model asks no character for it.
+constexpr std::uint32_t kStartUpVirtualKey = 0x10000;
+
+// Output slots are filled with this before each call, so that a slot the
+// driver leaves alone can be told from one it wrote.
+constexpr std::uint32_t kUnwritten = 0xDEADBEEF;
+constexpr std::int32_t kUnwrittenWord = static_cast<std::int32_t>(kUnwritten);
+
+// Room beyond what the driver may write, in case a buggy one trusts a wrong
+// buffer size or block id.
+constexpr std::size_t kOutputSlots = 16;
+constexpr std::size_t kInfoBlockWords = 8;
+
+constexpr const char* kLetterSwitchKey = "SOFTWARE\\QZ";
+constexpr const char* kLetterSwitchValue = "NRDkbswitch";
+constexpr const char* kDriverKey = "\\Drivers\\BuiltIn\\KeyBd";
+
+std::optional<std::uint32_t> Written(std::uint32_t slot)
+{
+    if (slot == kUnwritten)
+        return std::nullopt;
+    return slot;
+}
+
+void TraceCall(const char* fn, std::optional<std::uint32_t> result, std::uint32_t error,
+               std::optional<std::vector<std::int32_t>> words = std::nullopt)
+{
+    host::Trace(host::CallLine{fn, result, error, std::move(words)});
+}
+
+// One batch: the controller takes the codes and raises its interrupt.
+void DeliverBatch(const std::vector<std::uint8_t>& codes)
+{
+    host::ControllerQueue(codes);
+    host::RaiseInterrupt(host::kKeyboardInterrupt);
+    host::WaitUntilIdle();
+}
+
+std::vector<std::uint8_t> ReleaseCodes(const std::vector<std::uint8_t>& keys)
+{
+    std::vector<std::uint8_t> codes;
+    for (std::uint8_t key : keys)
+        codes.push_back(static_cast<std::uint8_t>(key | 0x80));
+    return codes;
+}
+
+}  // namespace
+
+Simulator::Simulator(const DriverLibrary& driver) : driver_(driver)
+{
+    activeSimulator = this;
+}
+
+Simulator::~Simulator()
+{
+    activeSimulator = nullptr;
+}
+
+std::vector<std::uint32_t> Simulator::TypedText() const
+{
+    std::lock_guard lock(windowing_);
+    return typed_;
+}
+
+void Simulator::Run(const Command& command)
+{
+    if (!started_ && StartsDriverFirst(command))
+        Start();
+    std::visit([this](const auto& c) { Do(c); }, command);
+    host::WaitUntilIdle();
+}
+
+// ---------------------------------------------------------------- the windowing model
+void Simulator::OnKeyEvent(std::uint32_t vk, std::uint32_t scan, std::uint32_t flags)
+{
+    if (activeSimulator != nullptr)
+        activeSimulator->DeliverKeyEvent(vk, scan, flags);
+}
+
+void Simulator::DeliverKeyEvent(std::uint32_t vk, std::uint32_t scan, std::uint32_t flags)
+{
+    std::lock_guard lock(windowing_);
+    host::Trace(host::KeyLine{vk, scan, flags});
+    if (vk == kStartUpVirtualKey)
+        return;
+
+    // A press of a key that is already down is a repeat, and the windowing
+    // subsystem says so.
+    std::uint32_t event = flags;
+    if ((flags & KeyStateDownFlag) != 0 && (keyState_[vk & 0xFF] & KeyStateDownFlag) != 0)
+        event |= KeyStatePrevDownFlag;
+
+    ToUnicodeCommand request;
+    request.vk = vk;
+    request.flags = event;
+    host::CharLine line = RequestCharacter(request);
+    if (line.character && line.shift && (*line.shift & KeyShiftNoCharacterFlag) == 0)
+        typed_.push_back(*line.character);
+    host::Trace(line);
+}
+
+host::CharLine Simulator::RequestCharacter(const ToUnicodeCommand& request)
+{
+    std::uint32_t count = kUnwritten;
+    std::array<std::uint32_t, kOutputSlots> shifts;
+    std::array<std::uint32_t, kOutputSlots> characters;
+    shifts.fill(kUnwritten);
+    characters.fill(kUnwritten);
+
+    platform::SetLastErrorCode(0);
+    std::uint32_t result = driver_.vkeyToUnicode(
+        request.vk, request.flags, request.noState ? nullptr : keyState_.data(),
+        request.noInfo ? nullptr : &info_, request.bufferSize, request.noCount ? nullptr : &count,
+        request.noShifts ? nullptr : shifts.data(), request.noChars ? nullptr : characters.data());
+    std::uint32_t error = platform::LastErrorCode();
+
+    return host::CharLine{
+        request.vk,        request.flags, result, error, Written(count), Written(characters[0]),
+        Written(shifts[0])};
+}
+
+// ---------------------------------------------------------------- start
+void Simulator::Start()
+{
+    started_ = true;
+    platform::SetLastErrorCode(0);
+    std::int32_t result = driver_.initializeEx(OnKeyEvent);
+    std::uint32_t error = platform::LastErrorCode();
+    TraceCall("KeybdDriverInitializeEx", static_cast<std::uint32_t>(result), error);
+    host::WaitUntilIdle();
+}
+
+void Simulator::Do(const StartCommand&)
+{
+    Start();
+}
+
+// ---------------------------------------------------------------- the keyboard controller
+void Simulator::Do(const KeysCommand& command)
+{
+    switch (command.action) {
+        case KeysCommand::Action::Press:
+            DeliverBatch(command.keys);
+            break;
+        case KeysCommand::Action::Release:
+            DeliverBatch(ReleaseCodes(command.keys));
+            break;
+        case KeysCommand::Action::Tap:
+            for (std::uint8_t key : command.keys) {
+                DeliverBatch({key});
+                DeliverBatch(ReleaseCodes({key}));
+            }
+            break;
+    }
+}
+
+void Simulator::Do(const CodesCommand& command)
+{
+    if (command.raiseInterrupt)
+        DeliverBatch(command.codes);
+    else
+        host::ControllerQueue(command.codes);
+}
+
+void Simulator::Do(const InterruptCommand&)
+{
+    host::RaiseInterrupt(host::kKeyboardInterrupt);
+}
+
+// ---------------------------------------------------------------- time and power
+void Simulator::Do(const WaitCommand& command)
+{
+    host::AdvanceTime(command.ms);
+}
+
+void Simulator::Do(const PowerCommand& command)
+{
+    platform::SetLastErrorCode(0);
+    driver_.powerHandler(command.off ? 1 : 0);
+    TraceCall("KeybdDriverPowerHandler", std::nullopt, platform::LastErrorCode());
+}
+
+// ---------------------------------------------------------------- calls of the exports
+void Simulator::Do(const GetInfoCommand& command)
+{
+    std::array<std::int32_t, kInfoBlockWords> block;
+    block.fill(kUnwrittenWord);
+
+    platform::SetLastErrorCode(0);
+    std::int32_t result =
+        driver_.getInfo(0, command.id, command.nullBlock ? nullptr : block.data());
+    std::uint32_t error = platform::LastErrorCode();
+
+    std::optional<std::vector<std::int32_t>> words;
+    if (result == 1) {
+        std::size_t written = block.size();
+        while (written > 0 && block[written - 1] == kUnwrittenWord)
+            --written;
+        words.emplace(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(written));
+    }
+    TraceCall("KeybdDriverGetInfo", static_cast<std::uint32_t>(result), error, std::move(words));
+}
+
+void Simulator::Do(const SetModeCommand& command)
+{
+    std::array<std::int32_t, 2> settings{};
+    if (command.settings)
+        settings = *command.settings;
+
+    platform::SetLastErrorCode(0);
+    std::int32_t result =
+        driver_.setMode(0, command.id, command.settings ? settings.data() : nullptr);
+    TraceCall("KeybdDriverSetMode", static_cast<std::uint32_t>(result), platform::LastErrorCode());
+}
+
+void Simulator::Do(const InitStatesCommand& command)
+{
+    std::lock_guard lock(windowing_);
+    platform::SetLastErrorCode(0);
+    std::int32_t result =
+        driver_.initStates(0, keyState_.data(), command.nullInfo ? nullptr : &info_);
+    TraceCall("KeybdDriverInitStates", static_cast<std::uint32_t>(result),
+              platform::LastErrorCode());
+}
+
+void Simulator::Do(const ToUnicodeCommand& command)
+{
+    std::lock_guard lock(windowing_);
+    host::Trace(RequestCharacter(command));
+}
+
+// ---------------------------------------------------------------- set-up
+void Simulator::Do(const SetCommand& command)
+{
+    const std::uint32_t value = command.value;
+    switch (command.setting) {
+        case Setting::SpiPresent:
+            host::SpiSetPresent(value != 0);
+            break;
+        case Setting::SpiFailNext:
+            host::SpiFailNext(value);
+            break;
+        case Setting::UtilityPresent:
+            host::UtilitySetPresent(value != 0);
+            break;
+        case Setting::DisplayPower:
+            host::DisplaySetPowerState(value);
+            break;
+        case Setting::DisplayFail:
+            host::DisplaySetFail(value != 0);
+            break;
+        case Setting::DisplaySetting1:
+            host::DisplaySetSetting(1, static_cast<std::int32_t>(value));
+            break;
+        case Setting::DisplaySetting2:
+            host::DisplaySetSetting(2, static_cast<std::int32_t>(value));
+            break;
+        case Setting::QzutilWindow:
+            host::WindowQzutilSetPresent(value != 0);
+            break;
+        case Setting::SharedWord604:
+            host::SharedPageWrite16(0x604, static_cast<std::uint16_t>(value));
+            break;
+        case Setting::SharedWord1600:
+            host::SharedPageWrite32(0x1600, value);
+            break;
+        case Setting::RasConnections:
+            host::RasSetActiveConnections(value);
+            break;
+        case Setting::LetterSwitch:
+            host::RegistrySetDword(platform::RegistryRoot::CurrentUser, kLetterSwitchKey,
+                                   kLetterSwitchValue, value);
+            break;
+        case Setting::LetterSwitchAbsent:
+            host::RegistryDeleteValue(platform::RegistryRoot::CurrentUser, kLetterSwitchKey,
+                                      kLetterSwitchValue);
+            break;
+        case Setting::Priority:
+            host::RegistrySetDword(platform::RegistryRoot::LocalMachine, kDriverKey,
+                                   qzlib::kPriorityValueName, value);
+            break;
+        case Setting::PriorityNone:
+            host::RegistryDeleteValue(platform::RegistryRoot::LocalMachine, kDriverKey,
+                                      qzlib::kPriorityValueName);
+            break;
+        case Setting::FailMapping:
+            host::FailMapping(value);
+            break;
+        case Setting::FailEvent:
+            host::FailNamedEventCreation(true);
+            break;
+        case Setting::FailThread:
+            host::FailThreadCreation(true);
+            break;
+        case Setting::FailPriority:
+            host::FailThreadPriority(true);
+            break;
+        case Setting::ControllerBusyStuck:
+            host::ControllerSetBusyStuck(value != 0);
+            break;
+    }
+}
+
+}  // namespace kbdsim

@@ -1,0 +1,64 @@
+// The simulator: runs scenario commands against the host emulation and one
+// loaded driver, playing the windowing subsystem's part. That part is the
+// windowing model: one key-state array and one info block, and a character
+// request for every key event the driver delivers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "host/trace.h"
+#include "kbdsim/driver_library.h"
+#include "kbdsim/script.h"
+#include "platform/keyboard_driver.h"
+
+namespace kbdsim {
+
+class Simulator {
+public:
+    // One simulator per process: the driver's callback has no context word.
+    explicit Simulator(const DriverLibrary& driver);
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    // Runs one command until the driver is idle again.
+    void Run(const Command& command);
+
+    // The characters typed so far: those the windowing model's requests
+    // produced without KeyShiftNoCharacterFlag.
+    std::vector<std::uint32_t> TypedText() const;
+
+private:
+    static void OnKeyEvent(std::uint32_t vk, std::uint32_t scan, std::uint32_t flags);
+    void DeliverKeyEvent(std::uint32_t vk, std::uint32_t scan, std::uint32_t flags);
+    host::CharLine RequestCharacter(const ToUnicodeCommand& request);
+
+    void Start();
+    void Do(const StartCommand&);
+    void Do(const KeysCommand& command);
+    void Do(const CodesCommand& command);
+    void Do(const InterruptCommand&);
+    void Do(const WaitCommand& command);
+    void Do(const PowerCommand& command);
+    void Do(const GetInfoCommand& command);
+    void Do(const SetModeCommand& command);
+    void Do(const InitStatesCommand& command);
+    void Do(const ToUnicodeCommand& command);
+    void Do(const SetCommand& command);
+
+    DriverLibrary driver_;
+    bool started_ = false;
+
+    // The windowing model. Key events arrive on the driver's interrupt thread,
+    // export calls come from the scenario's thread; the windowing subsystem
+    // handles one at a time.
+    mutable std::mutex windowing_;
+    std::array<std::uint8_t, kKeyStateArraySize> keyState_{};
+    ToUnicodeInfo info_{};
+    std::vector<std::uint32_t> typed_;
+};
+
+}  // namespace kbdsim

@@ -1,0 +1,625 @@
+#include "kbdsim/trace_format.h"
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "host/trace.h"
+#include "platform/keyboard_driver.h"
+
+namespace kbdsim {
+
+namespace {
+
+template <class... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+std::string Format(const char* format, auto... values)
+{
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, format, values...);
+    return buffer;
+}
+
+// Pads to a width in characters, not bytes, so that glyphs line up.
+std::string Pad(std::string text, std::size_t width)
+{
+    std::size_t characters = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++characters;
+    if (characters < width)
+        text.append(width - characters, ' ');
+    return text;
+}
+
+std::string Hex(std::uint32_t value)
+{
+    return Format("0x%" PRIX32, value);
+}
+
+std::string Hex2(std::uint32_t value)
+{
+    return Format("0x%02" PRIX32, value);
+}
+
+std::string Hex8(std::uint32_t value)
+{
+    return Format("0x%08" PRIX32, value);
+}
+
+std::string Bytes(const std::vector<std::uint8_t>& bytes)
+{
+    std::string text;
+    for (std::uint8_t byte : bytes)
+        text += Format(text.empty() ? "%02X" : " %02X", byte);
+    return text.empty() ? "nothing" : text;
+}
+
+// ---------------------------------------------------------------- JSON
+class JsonObject {
+public:
+    JsonObject(std::uint64_t t, const char* kind)
+    {
+        text_ = "{\"t\": " + std::to_string(t) + ", \"kind\": \"" + kind + "\"";
+    }
+
+    JsonObject& Unsigned(const char* name, std::uint32_t value)
+    {
+        return Raw(name, std::to_string(value));
+    }
+    JsonObject& Signed(const char* name, std::int32_t value)
+    {
+        return Raw(name, std::to_string(value));
+    }
+    JsonObject& Unsigned(const char* name, const std::optional<std::uint32_t>& value)
+    {
+        return Raw(name, value ? std::to_string(*value) : "null");
+    }
+    JsonObject& Bool(const char* name, bool value) { return Raw(name, value ? "true" : "false"); }
+    JsonObject& String(const char* name, std::string_view value)
+    {
+        std::string quoted = "\"";
+        for (char c : value) {
+            unsigned char u = static_cast<unsigned char>(c);
+            if (c == '"' || c == '\\')
+                quoted += std::string("\\") + c;
+            else if (u < 0x20)
+                quoted += Format("\\u%04x", u);
+            else
+                quoted += c;
+        }
+        return Raw(name, quoted + "\"");
+    }
+    JsonObject& Bytes(const char* name, const std::vector<std::uint8_t>& bytes)
+    {
+        std::string list = "[";
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            list += (i > 0 ? ", " : "") + std::to_string(bytes[i]);
+        return Raw(name, list + "]");
+    }
+    JsonObject& Words(const char* name, const std::vector<std::int32_t>& words)
+    {
+        std::string list = "[";
+        for (std::size_t i = 0; i < words.size(); ++i)
+            list += (i > 0 ? ", " : "") + std::to_string(words[i]);
+        return Raw(name, list + "]");
+    }
+
+    std::string Text() const { return text_ + "}"; }
+
+private:
+    JsonObject& Raw(const char* name, const std::string& value)
+    {
+        text_ += std::string(", \"") + name + "\": " + value;
+        return *this;
+    }
+
+    std::string text_;
+};
+
+// Every number is unsigned except the words of KeybdDriverGetInfo and the
+// value of an escape.
+std::string JsonOf(std::uint64_t t, const host::TraceBody& body)
+{
+    const char* kind = host::TraceKindName(body);
+    JsonObject json(t, kind);
+    std::visit(
+        Overloaded{
+            [&](const host::KeyLine& k) {
+                json.Unsigned("vk", k.vk).Unsigned("scan", k.scan).Unsigned("flags", k.flags);
+            },
+            [&](const host::CharLine& c) {
+                json.Unsigned("vk", c.vk)
+                    .Unsigned("event", c.event)
+                    .Unsigned("result", c.result)
+                    .Unsigned("error", c.error)
+                    .Unsigned("count", c.count)
+                    .Unsigned("char", c.character)
+                    .Unsigned("shift", c.shift);
+            },
+            [&](const host::CallLine& c) {
+                json.String("fn", c.fn).Unsigned("result", c.result).Unsigned("error", c.error);
+                if (c.words)
+                    json.Words("words", *c.words);
+            },
+            [&](const host::ThreadLine& l) {
+                json.Unsigned("priority", static_cast<std::uint32_t>(l.priority)).Bool("ok", l.ok);
+            },
+            [&](const host::AckLine&) {},
+            [&](const host::PulseLine&) {},
+            [&](const host::SpiLine& s) {
+                json.Bytes("in", s.in).Bytes("out", s.out).Bool("ok", s.ok);
+            },
+            [&](const host::FrameLine& f) {
+                json.Bytes("sent", f.sent).Bytes("received", f.received);
+            },
+            [&](const host::RegisterLine& r) {
+                json.Unsigned("addr", r.addr).Unsigned("value", r.value);
+            },
+            [&](const host::ModeLine& m) { json.Unsigned("id", m.id).Bool("on", m.on); },
+            [&](const host::EscapeLine& e) {
+                json.Unsigned("code", e.code)
+                    .Unsigned("in", e.in)
+                    .Signed("value", e.value)
+                    .Unsigned("result", static_cast<std::uint32_t>(e.result));
+            },
+            [&](const host::MessageLine& m) {
+                json.Unsigned("hwnd", m.hwnd)
+                    .String("name", m.name)
+                    .Unsigned("msg", m.msg)
+                    .Bool("delivered", m.delivered);
+            },
+        },
+        body);
+    return json.Text();
+}
+
+// ---------------------------------------------------------------- names
+// The platform's virtual-key names, except letters, digits, function and
+// numeric-pad keys, which are named by rule.
+struct NamedKey {
+    std::uint32_t vk;
+    const char* name;
+};
+// clang-format off
+constexpr NamedKey kNamedKeys[] = {
+    {0x01, "VK_LBUTTON"},  {0x02, "VK_RBUTTON"},   {0x03, "VK_CANCEL"},    {0x04, "VK_MBUTTON"},
+    {0x08, "VK_BACK"},     {0x09, "VK_TAB"},       {0x0C, "VK_CLEAR"},     {0x0D, "VK_RETURN"},
+    {0x10, "VK_SHIFT"},    {0x11, "VK_CONTROL"},   {0x12, "VK_MENU"},      {0x13, "VK_PAUSE"},
+    {0x14, "VK_CAPITAL"},  {0x15, "VK_KANA"},      {0x17, "VK_JUNJA"},     {0x18, "VK_FINAL"},
+    {0x19, "VK_KANJI"},    {0x1B, "VK_ESCAPE"},    {0x1C, "VK_CONVERT"},   {0x1D, "VK_NONCONVERT"},
+    {0x1E, "VK_ACCEPT"},   {0x1F, "VK_MODECHANGE"},
+    {0x20, "VK_SPACE"},    {0x21, "VK_PRIOR"},     {0x22, "VK_NEXT"},      {0x23, "VK_END"},
+    {0x24, "VK_HOME"},     {0x25, "VK_LEFT"},      {0x26, "VK_UP"},        {0x27, "VK_RIGHT"},
+    {0x28, "VK_DOWN"},     {0x29, "VK_SELECT"},    {0x2A, "VK_PRINT"},     {0x2B, "VK_EXECUTE"},
+    {0x2C, "VK_SNAPSHOT"}, {0x2D, "VK_INSERT"},    {0x2E, "VK_DELETE"},    {0x2F, "VK_HELP"},
+    {0x5B, "VK_LWIN"},     {0x5C, "VK_RWIN"},      {0x5D, "VK_APPS"},      {0x5F, "VK_SLEEP"},
+    {0x6A, "VK_MULTIPLY"}, {0x6B, "VK_ADD"},       {0x6C, "VK_SEPARATOR"}, {0x6D, "VK_SUBTRACT"},
+    {0x6E, "VK_DECIMAL"},  {0x6F, "VK_DIVIDE"},
+    {0x90, "VK_NUMLOCK"},  {0x91, "VK_SCROLL"},
+    {0xA0, "VK_LSHIFT"},   {0xA1, "VK_RSHIFT"},    {0xA2, "VK_LCONTROL"},  {0xA3, "VK_RCONTROL"},
+    {0xA4, "VK_LMENU"},    {0xA5, "VK_RMENU"},
+    {0xBA, "VK_OEM_1"},    {0xBB, "VK_OEM_PLUS"},  {0xBC, "VK_OEM_COMMA"}, {0xBD, "VK_OEM_MINUS"},
+    {0xBE, "VK_OEM_PERIOD"}, {0xBF, "VK_OEM_2"},   {0xC0, "VK_OEM_3"},
+    {0xDB, "VK_OEM_4"},    {0xDC, "VK_OEM_5"},     {0xDD, "VK_OEM_6"},     {0xDE, "VK_OEM_7"},
+    {0xDF, "VK_OEM_8"},    {0xE2, "VK_OEM_102"},   {0xE5, "VK_PROCESSKEY"},
+    {0xF6, "VK_ATTN"},     {0xF7, "VK_CRSEL"},     {0xF8, "VK_EXSEL"},     {0xF9, "VK_EREOF"},
+    {0xFA, "VK_PLAY"},     {0xFB, "VK_ZOOM"},      {0xFC, "VK_NONAME"},    {0xFD, "VK_PA1"},
+    {0xFE, "VK_OEM_CLEAR"},
+};
+// clang-format on
+
+// The two marks key translation puts on some events; they have no names.
+constexpr std::uint32_t kMarks = 0x03000000;
+
+std::string VirtualKeyWord(std::uint32_t vk)
+{
+    std::string text = VirtualKeyName(vk & 0xFF);
+    if ((vk & ~0xFFu & ~kMarks) != 0)
+        return Hex8(vk) + " (" + text + ")";
+    for (std::uint32_t mark : {0x01000000u, 0x02000000u})
+        if ((vk & mark) != 0)
+            text += " [" + Hex8(mark) + "]";
+    return text;
+}
+
+std::string EventAction(std::uint32_t flags, std::uint32_t event)
+{
+    if (flags == KeyStateDownFlag)
+        return (event & KeyStatePrevDownFlag) != 0 ? "repeat" : "press";
+    if (flags == 0)
+        return "release";
+    return "flags " + Hex2(flags);
+}
+
+// ---------------------------------------------------------------- characters
+void AppendUtf8(std::string& text, std::uint32_t c)
+{
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (c >> 18));
+        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void AppendVisible(std::string& text, std::uint32_t c)
+{
+    switch (c) {
+        case '\a':
+            text += "\\a";
+            return;
+        case '\b':
+            text += "\\b";
+            return;
+        case '\t':
+            text += "\\t";
+            return;
+        case '\n':
+            text += "\\n";
+            return;
+        case '\v':
+            text += "\\v";
+            return;
+        case '\f':
+            text += "\\f";
+            return;
+        case '\r':
+            text += "\\r";
+            return;
+        case 0x1B:
+            text += "\\e";
+            return;
+        case '"':
+            text += "\\\"";
+            return;
+        case '\\':
+            text += "\\\\";
+            return;
+        default:
+            break;
+    }
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+        text += Format("\\x%02" PRIX32, c);
+    else if ((c >= 0xD800 && c < 0xE000) || c > 0x10FFFF)
+        text += Format("\\u{%" PRIX32 "}", c);
+    else
+        AppendUtf8(text, c);
+}
+
+std::string CodePoint(std::uint32_t c)
+{
+    return c <= 0x10FFFF ? Format("U+%04" PRIX32, c) : Hex(c);
+}
+
+std::string CharacterText(std::uint32_t c)
+{
+    return QuotedText({c}) + " " + CodePoint(c);
+}
+
+// ---------------------------------------------------------------- the device's happenings
+std::string SpiText(const host::SpiLine& s)
+{
+    std::string text;
+    if (!s.in.empty() && s.in[0] == 0x90) {
+        text = "\"SPI1:\" read key codes: ";
+        if (s.out.empty())
+            text += "none";
+        for (std::size_t i = 0; i < s.out.size(); ++i)
+            text += Format(i == 0 ? "%u%s" : ", %u%s", s.out[i] & 0x7F,
+                           (s.out[i] & 0x80) != 0 ? " up" : " down");
+    } else if (s.in.size() == 3 && s.in[0] == 0x95) {
+        text = "\"SPI1:\" keyboard setting " + Format("0x%02X%02X", s.in[1], s.in[2]);
+    } else {
+        text = "\"SPI1:\" sent " + Bytes(s.in) + ", answer " + Bytes(s.out);
+    }
+    return text + (s.ok ? "" : " — FAILED");
+}
+
+std::string FrameText(const host::FrameLine& f)
+{
+    std::string text = "direct exchange: sent " + Bytes(f.sent) + ", received " + Bytes(f.received);
+    if (f.sent.size() >= 2 && f.sent[0] == 0x90 && f.received.size() >= 2)
+        text += Format(" (%u codes waiting)", f.received[1]);
+    return text;
+}
+
+std::string RegisterText(const host::RegisterLine& r)
+{
+    constexpr std::uint32_t kPowerSequenceRegister = 0xA4400400;
+    constexpr std::uint32_t kGpioEdgeDetect = 0xA3440018;
+    constexpr std::uint32_t kSharedPage = 0xA8014000;
+    constexpr std::uint32_t kSharedPageSize = 0x2000;
+    if (r.addr == kPowerSequenceRegister) {
+        const char* step = r.value == 0x2000   ? " (power-off begins)"
+                           : r.value == 0x200F ? " (power-off ends)"
+                           : r.value == 0x2010 ? " (power-on begins)"
+                           : r.value == 0x201F ? " (power-on ends)"
+                                               : "";
+        return "power-sequence register ← " + Hex(r.value) + step;
+    }
+    if (r.addr == kGpioEdgeDetect)
+        return "GPIO edge-detect status ← " + Hex(r.value) + " (clears latched edges)";
+    if (r.addr >= kSharedPage && r.addr < kSharedPage + kSharedPageSize)
+        return "shared page " + Hex(r.addr - kSharedPage) + " ← " + Hex(r.value);
+    return "register " + Hex8(r.addr) + " ← " + Hex(r.value);
+}
+
+std::string ModeText(const host::ModeLine& m)
+{
+    const char* name = m.id == 0x64   ? "Caps Lock"
+                       : m.id == 0x69 ? "AltGr lock"
+                       : m.id == 0x6B ? "numeric overlay"
+                                      : nullptr;
+    std::string mode = name ? name : "mode " + Hex(m.id);
+    return "\"QZU1:\" " + mode + (m.on ? " on" : " off");
+}
+
+std::string EscapeText(const host::EscapeLine& e)
+{
+    std::string outcome = e.result < 0 ? " — FAILED (" + std::to_string(e.result) + ")" : "";
+    if (e.code == 0x1804) {
+        std::string state = std::to_string(e.value);
+        if (e.result >= 0)
+            state += (e.value == 3 || e.value == 4) ? " (off)" : " (on)";
+        return "display power state: " + state + outcome;
+    }
+    int setting = e.code == 0xC0230004 ? 1 : e.code == 0xC0230008 ? 2 : 0;
+    if (setting != 0 && e.in) {
+        bool write = *e.in == 1 || *e.in == 11;
+        return "display setting" + std::to_string(setting) + (write ? " ← " : " read: ") +
+               std::to_string(e.value) + outcome;
+    }
+    return "display escape " + Hex(e.code) + (e.in ? " in " + Hex(*e.in) : "") + ", value " +
+           std::to_string(e.value) + outcome;
+}
+
+std::string MessageText(const host::MessageLine& m)
+{
+    const char* name = m.msg == 0x201 ? " (WM_LBUTTONDOWN)" : m.msg == 0x400 ? " (WM_USER)" : "";
+    std::string window = Hex(m.hwnd) + (m.name.empty() ? "" : " \"" + m.name + "\"");
+    return "message " + Hex(m.msg) + name + " to window " + window +
+           (m.delivered ? "" : " — not delivered");
+}
+
+std::string CallText(const host::CallLine& c)
+{
+    std::string text = c.fn;
+    if (c.result)
+        text += " → " + std::to_string(static_cast<std::int32_t>(*c.result));
+    if (c.words) {
+        text += "  [";
+        for (std::size_t i = 0; i < c.words->size(); ++i)
+            text += (i > 0 ? ", " : "") + std::to_string((*c.words)[i]);
+        text += "]";
+    }
+    if (c.error != 0)
+        text += "  error " + std::to_string(c.error);
+    return text;
+}
+
+std::string Optional(const std::optional<std::uint32_t>& value, bool hex = false)
+{
+    if (!value)
+        return "unwritten";
+    return hex ? Hex8(*value) : std::to_string(*value);
+}
+
+constexpr std::string_view kDim = "\x1b[2m";
+constexpr std::string_view kBold = "\x1b[1m";
+constexpr std::string_view kRed = "\x1b[31m";
+constexpr std::string_view kGreen = "\x1b[32m";
+constexpr std::string_view kYellow = "\x1b[33m";
+constexpr std::string_view kBlue = "\x1b[34m";
+constexpr std::string_view kMagenta = "\x1b[35m";
+constexpr std::string_view kCyan = "\x1b[36m";
+constexpr std::string_view kReset = "\x1b[0m";
+
+std::string_view ColourOf(const host::TraceBody& body)
+{
+    return std::visit(Overloaded{
+                          [](const host::KeyLine&) { return kBold; },
+                          [](const host::CharLine&) { return kGreen; },
+                          [](const host::CallLine&) { return kCyan; },
+                          [](const host::ModeLine&) { return kMagenta; },
+                          [](const host::EscapeLine&) { return kMagenta; },
+                          [](const host::MessageLine&) { return kMagenta; },
+                          [](const host::RegisterLine&) { return kYellow; },
+                          [](const auto&) { return kBlue; },
+                      },
+                      body);
+}
+
+bool IsFailure(const host::TraceBody& body)
+{
+    return std::visit(Overloaded{
+                          [](const host::SpiLine& s) { return !s.ok; },
+                          [](const host::ThreadLine& t) { return !t.ok; },
+                          [](const host::EscapeLine& e) { return e.result < 0; },
+                          [](const host::MessageLine& m) { return !m.delivered; },
+                          [](const host::CallLine& c) { return c.error != 0; },
+                          [](const host::CharLine& c) { return c.result != 0; },
+                          [](const auto&) { return false; },
+                      },
+                      body);
+}
+
+}  // namespace
+
+std::string JsonLine(const host::TraceRecord& record)
+{
+    return JsonOf(record.t, record.body);
+}
+
+std::string VirtualKeyName(std::uint32_t vk)
+{
+    if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z'))
+        return "VK_" + std::string(1, static_cast<char>(vk));
+    if (vk >= 0x60 && vk <= 0x69)
+        return "VK_NUMPAD" + std::to_string(vk - 0x60);
+    if (vk >= 0x70 && vk <= 0x87)
+        return "VK_F" + std::to_string(vk - 0x70 + 1);
+    for (const NamedKey& key : kNamedKeys)
+        if (key.vk == vk)
+            return key.name;
+    return "VK " + Hex2(vk);
+}
+
+std::string QuotedText(const std::vector<std::uint32_t>& characters)
+{
+    std::string text = "\"";
+    for (std::uint32_t c : characters)
+        AppendVisible(text, c);
+    return text + "\"";
+}
+
+// ---------------------------------------------------------------- the readable trace
+std::string ReadableTrace::Paint(std::string_view colour, const std::string& text) const
+{
+    if (!colour_ || colour.empty())
+        return text;
+    return std::string(colour) + text + std::string(kReset);
+}
+
+std::string ReadableTrace::Line(std::uint64_t t, std::string_view kind, std::string_view colour,
+                                const std::string& text) const
+{
+    std::string time = Format("%7" PRIu64 " ms", t);
+    std::string label = Pad(std::string(kind), 8);
+    return Paint(kDim, time) + "  " + Paint(colour, label) + " " + text + "\n";
+}
+
+std::string ReadableTrace::KeyText(const host::KeyLine& key, const host::CharLine* character) const
+{
+    if (key.vk == 0x10000 && key.scan == 0 && key.flags == 0)
+        return "start-up call (0x10000, 0, 0): the keyboard is there";
+
+    std::uint32_t event = character ? character->event : key.flags;
+    std::string text = Pad(EventAction(key.flags, event), 8);
+    text += Pad(VirtualKeyWord(key.vk), 26);
+    text += Pad("scan " + (key.scan == 0 ? std::string("0") : Hex2(key.scan)), 13);
+    if (character == nullptr)
+        return text;
+
+    const host::CharLine& c = *character;
+    if (c.result != 0)
+        return text + Paint(kRed, "character request rejected: result " + std::to_string(c.result) +
+                                      ", error " + std::to_string(c.error));
+    std::uint32_t shift = c.shift.value_or(0);
+    std::string what;
+    std::string_view colour;
+    if (c.character && c.shift && (shift & KeyShiftNoCharacterFlag) == 0) {
+        what = CharacterText(*c.character);
+        colour = kGreen;
+    } else if ((shift & 0x2000) != 0) {
+        what = "Alt+number entry";
+    } else if ((key.flags & KeyStateDownFlag) != 0) {
+        what = "no character";
+        colour = kDim;
+    }
+    text += Paint(colour, Pad(what, 17)) + " ";
+    if (c.shift)
+        text += Paint(kDim, "shift " + Hex8(shift));
+    return text;
+}
+
+std::string ReadableTrace::CharText(const host::CharLine& c) const
+{
+    std::string text = "KeybdDriverVKeyToUnicode(" + VirtualKeyWord(c.vk) + ", " + Hex2(c.event) +
+                       ") → " + std::to_string(c.result);
+    if (c.error != 0)
+        text += "  error " + std::to_string(c.error);
+    text += "  count " + Optional(c.count) + ", char ";
+    if (c.character)
+        text += *c.character == 0xFF ? "255" : CharacterText(*c.character);
+    else
+        text += "unwritten";
+    text += ", shift " + Optional(c.shift, true);
+    return text;
+}
+
+std::string ReadableTrace::Describe(const host::TraceBody& body) const
+{
+    return std::visit(
+        Overloaded{
+            [&](const host::KeyLine& k) { return KeyText(k, nullptr); },
+            [&](const host::CharLine& c) { return CharText(c); },
+            [](const host::CallLine& c) { return CallText(c); },
+            [](const host::ThreadLine& t) {
+                return "interrupt thread priority " + std::to_string(t.priority) +
+                       (t.ok ? "" : " — could not be set");
+            },
+            [](const host::AckLine&) { return std::string("keyboard interrupt acknowledged"); },
+            [](const host::PulseLine&) { return std::string("\"DisplayStandbyEvent\" pulsed"); },
+            [](const host::SpiLine& s) { return SpiText(s); },
+            [](const host::FrameLine& f) { return FrameText(f); },
+            [](const host::RegisterLine& r) { return RegisterText(r); },
+            [](const host::ModeLine& m) { return ModeText(m); },
+            [](const host::EscapeLine& e) { return EscapeText(e); },
+            [](const host::MessageLine& m) { return MessageText(m); },
+        },
+        body);
+}
+
+std::string ReadableTrace::Add(const host::TraceRecord& record)
+{
+    const host::TraceBody& body = record.body;
+    if (const auto* character = std::get_if<host::CharLine>(&body); character && heldKey_) {
+        const auto& key = std::get<host::KeyLine>(heldKey_->body);
+        if (key.vk == character->vk) {
+            std::string text = Line(heldKey_->t, "key", kBold, KeyText(key, character));
+            heldKey_.reset();
+            return text;
+        }
+    }
+
+    std::string text = Flush();
+    if (const auto* key = std::get_if<host::KeyLine>(&body); key && key->vk != 0x10000) {
+        heldKey_ = record;
+        return text;
+    }
+    std::string_view colour = IsFailure(body) ? kRed : ColourOf(body);
+    const char* kind = host::TraceKindName(body);
+    return text + Line(record.t, kind, colour, Describe(body));
+}
+
+std::string ReadableTrace::Flush()
+{
+    if (!heldKey_)
+        return "";
+    std::string text =
+        Line(heldKey_->t, "key", kBold, KeyText(std::get<host::KeyLine>(heldKey_->body), nullptr));
+    heldKey_.reset();
+    return text;
+}
+
+std::string ReadableTrace::CommandLine(std::string_view text)
+{
+    return Flush() + Paint(kDim, "── " + std::string(text)) + "\n";
+}
+
+std::string ReadableTrace::TypedText(const std::vector<std::uint32_t>& characters)
+{
+    return Flush() + Paint(kBold, "typed: " + QuotedText(characters)) + "\n";
+}
+
+}  // namespace kbdsim
