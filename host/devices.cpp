@@ -282,7 +282,8 @@ bool SpiControlLocked(std::uint32_t code, const void* in, std::uint32_t inSize, 
             line.out.push_back(c.held.front());
             c.held.pop_front();
         }
-        std::memcpy(out, line.out.data(), n);
+        if (n > 0)
+            std::memcpy(out, line.out.data(), n);
         // Codes still held raise the interrupt again once this one is
         // acknowledged.
         if (n > 0 && !c.held.empty())
