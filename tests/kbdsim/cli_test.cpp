@@ -1,0 +1,266 @@
+// kbdsim's command line as people meet it: exit codes, the messages on
+// standard error, where the script comes from, and what standard output holds.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::stringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class KbdsimCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("kbdsim_cli_" + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string Script(const std::string& name, const std::string& text)
+    {
+        std::filesystem::path path = dir_ / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+
+    // Runs kbdsim with these arguments, `input` on standard input.
+    Outcome Run(const std::vector<std::string>& args, const std::string& input = "")
+    {
+        std::filesystem::path in = dir_ / "stdin", out = dir_ / "stdout", err = dir_ / "stderr";
+        std::ofstream(in) << input;
+        pid_t child = fork();
+        if (child == 0) {
+            int inFd = open(in.c_str(), O_RDONLY);
+            int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(inFd, 0);
+            dup2(outFd, 1);
+            dup2(errFd, 2);
+            std::vector<char*> argv{const_cast<char*>(KBDSIM_PATH)};
+            for (const std::string& arg : args)
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            execv(KBDSIM_PATH, argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+    }
+
+    std::filesystem::path dir_;
+};
+
+// ---------------------------------------------------------------- bad script lines
+TEST_F(KbdsimCli, BadLineStopsTheRunAfterTheLinesBeforeIt)
+{
+    std::string script = Script("bad.kbd", "getinfo 0\n# a comment\n\npres 49\ngetinfo 2\n");
+    Outcome run = Run({"--json", script});
+
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("bad.kbd:4:"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("unknown command 'pres'"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("'press'"), std::string::npos) << run.err;
+    // getinfo 0 ran and its line is out; getinfo 2 never ran.
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 1u) << run.out;
+    EXPECT_NE(lines[0].find("\"words\": [36, 2]"), std::string::npos) << lines[0];
+}
+
+TEST_F(KbdsimCli, BadLineMessageSaysWhatWouldBeRight)
+{
+    Outcome run = Run({"-"}, "tap 49\npress 128\n");
+
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("<stdin>:2:"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("0..127"), std::string::npos) << run.err;
+}
+
+// ---------------------------------------------------------------- options
+TEST_F(KbdsimCli, BadOptionsExitWithTwo)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--jsn"},
+        {"--layout", "klingon"},
+        {"--layout"},
+        {"--layout", "nordic", "--driver", "x.so"},
+        {"one.kbd", "two.kbd"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        Outcome run = Run(args);
+        EXPECT_EQ(run.status, 2) << args[0];
+        EXPECT_FALSE(run.err.empty()) << args[0];
+        EXPECT_TRUE(run.out.empty()) << args[0];
+    }
+}
+
+TEST_F(KbdsimCli, UnknownLayoutNamesTheLayouts)
+{
+    Outcome run = Run({"--layout", "klingon"});
+
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("nordic"), std::string::npos) << run.err;
+}
+
+TEST_F(KbdsimCli, MissingScriptFileExitsWithTwo)
+{
+    Outcome run = Run({(dir_ / "nosuch.kbd").string()});
+
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("nosuch.kbd"), std::string::npos) << run.err;
+}
+
+TEST_F(KbdsimCli, HelpDescribesOptionsCommandsAndSetLines)
+{
+    Outcome run = Run({"--help"});
+
+    EXPECT_EQ(run.status, 0);
+    for (const char* word : {"--layout",
+                             "--driver",
+                             "--json",
+                             "--realtime",
+                             "SCRIPT",
+                             "start",
+                             "press K",
+                             "release K",
+                             "tap K",
+                             "codes B",
+                             "queue B",
+                             "interrupt",
+                             "wait MS",
+                             "power off|on",
+                             "getinfo ID",
+                             "setmode DELAY RATE",
+                             "setmode null",
+                             "initstates",
+                             "tounicode VK FLAGS",
+                             "nostate",
+                             "set spi",
+                             "set utility",
+                             "set display",
+                             "set window QZUTIL",
+                             "set shared",
+                             "set ras",
+                             "set letterswitch",
+                             "set priority",
+                             "set fail map",
+                             "set controller busy",
+                             "Exit status"})
+        EXPECT_NE(run.out.find(word), std::string::npos) << word;
+}
+
+// ---------------------------------------------------------------- the library
+TEST_F(KbdsimCli, LibraryThatCannotBeLoadedExitsWithOne)
+{
+    std::string path = (dir_ / "libmissing.so").string();
+    Outcome run = Run({"--driver", path}, "getinfo 0\n");
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty());
+}
+
+TEST_F(KbdsimCli, LibraryLackingExportsNamesEachOne)
+{
+    Outcome run = Run({"--driver", PARTIAL_DRIVER_PATH}, "getinfo 0\n");
+
+    EXPECT_EQ(run.status, 1);
+    for (const char* missing : {"KeybdDriverInitializeEx", "KeybdDriverPowerHandler",
+                                "KeybdDriverInitStates", "KeybdDriverVKeyToUnicode"})
+        EXPECT_NE(run.err.find(missing), std::string::npos) << missing;
+    EXPECT_EQ(run.err.find("KeybdDriverGetInfo"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty());
+}
+
+// ---------------------------------------------------------------- where the script comes from
+TEST_F(KbdsimCli, ReadsTheScriptFromStandardInput)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--json", "-"}, std::vector<std::string>{"--json"}}) {
+        Outcome run = Run(args, "getinfo 0\ngetinfo 2\n");
+
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::vector<std::string> lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), 2u) << run.out;
+        EXPECT_NE(lines[1].find("\"words\": [250, 1000, 2, 30]"), std::string::npos);
+    }
+}
+
+TEST_F(KbdsimCli, EachLayoutLoadsFromItsOwnBuild)
+{
+    for (const char* layout : {"nordic", "brazil", "latam"}) {
+        Outcome run = Run({"--json", "--layout", layout}, "start\n");
+        EXPECT_EQ(run.status, 0) << layout << ": " << run.err;
+        EXPECT_NE(run.out.find("KeybdDriverInitializeEx"), std::string::npos) << layout;
+    }
+}
+
+// ---------------------------------------------------------------- what standard output holds
+TEST_F(KbdsimCli, JsonOutputIsOneObjectPerLineAndNothingElse)
+{
+    Outcome run = Run({"--json"}, "tap 49\nwait 600\npower off\npower on\ngetinfo 1\n");
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.rfind("{\"t\": ", 0), 0u) << line;
+        EXPECT_EQ(line.back(), '}') << line;
+    }
+}
+
+TEST_F(KbdsimCli, ReadableTraceEndsWithTheTypedText)
+{
+    // Nordic key 49 is A; the Shift key 83 makes the second one a capital.
+    Outcome run = Run({}, "tap 49\npress 83\ntap 49\nrelease 83\n");
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "typed: \"aA\"");
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << "colour on a file";
+}
+
+TEST_F(KbdsimCli, RealtimeRunsToItsEnd)
+{
+    Outcome run = Run({"--json", "--realtime"}, "press 49\nwait 5\nrelease 49\n");
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\"kind\": \"ack\""), std::string::npos) << run.out;
+}
+
+}  // namespace

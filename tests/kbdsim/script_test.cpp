@@ -1,0 +1,203 @@
+// Scenario lines: what each good line means, and what the message says for a
+// bad one.
+
+#include "kbdsim/script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+namespace kbdsim {
+namespace {
+
+template <typename T>
+T Parse(const std::string& line)
+{
+    ParsedLine parsed = ParseLine(line);
+    EXPECT_EQ(parsed.error, "") << line;
+    EXPECT_TRUE(parsed.command.has_value()) << line;
+    if (!parsed.command || !std::holds_alternative<T>(*parsed.command)) {
+        ADD_FAILURE() << line << ": another command";
+        return T{};
+    }
+    return std::get<T>(*parsed.command);
+}
+
+TEST(ScriptLine, BlankLinesAndCommentsAreNothing)
+{
+    for (const char* line : {"", "   ", "\t", "# a comment", "   # indented", "#> {\"kind\": 1}"}) {
+        ParsedLine parsed = ParseLine(line);
+        EXPECT_FALSE(parsed.command.has_value()) << line;
+        EXPECT_EQ(parsed.error, "") << line;
+    }
+}
+
+TEST(ScriptLine, KeysAreDecimalOrHexAndACommentEndsTheLine)
+{
+    KeysCommand tap = Parse<KeysCommand>("tap 49 0x7F 0  # the A key, the last, the first");
+    EXPECT_EQ(tap.action, KeysCommand::Action::Tap);
+    EXPECT_EQ(tap.keys, (std::vector<std::uint8_t>{49, 127, 0}));
+    EXPECT_EQ(Parse<KeysCommand>("press 1").action, KeysCommand::Action::Press);
+    EXPECT_EQ(Parse<KeysCommand>("release 0X10").keys, (std::vector<std::uint8_t>{16}));
+}
+
+TEST(ScriptLine, CodesRaiseTheInterruptAndQueueDoesNot)
+{
+    CodesCommand codes = Parse<CodesCommand>("codes 0x31 0xB1 255");
+    EXPECT_TRUE(codes.raiseInterrupt);
+    EXPECT_EQ(codes.codes, (std::vector<std::uint8_t>{0x31, 0xB1, 0xFF}));
+    EXPECT_FALSE(Parse<CodesCommand>("queue 0").raiseInterrupt);
+}
+
+TEST(ScriptLine, SignedValuesTakeALeadingMinus)
+{
+    SetModeCommand setMode = Parse<SetModeCommand>("setmode -5 1");
+    ASSERT_TRUE(setMode.settings.has_value());
+    EXPECT_EQ((*setMode.settings)[0], -5);
+    EXPECT_EQ((*setMode.settings)[1], 1);
+    EXPECT_EQ(setMode.id, 1);
+
+    SetModeCommand asWords = Parse<SetModeCommand>("setmode 0xFFFFFFFB 4294967295 0");
+    EXPECT_EQ((*asWords.settings)[0], -5);
+    EXPECT_EQ((*asWords.settings)[1], -1);
+    EXPECT_EQ(asWords.id, 0);
+
+    SetModeCommand lowest = Parse<SetModeCommand>("setmode -2147483648 2147483647");
+    EXPECT_EQ((*lowest.settings)[0], INT32_MIN);
+    EXPECT_EQ((*lowest.settings)[1], INT32_MAX);
+
+    EXPECT_EQ(Parse<GetInfoCommand>("getinfo -1").id, -1);
+    SetCommand setting = Parse<SetCommand>("set display setting2 -8");
+    EXPECT_EQ(setting.setting, Setting::DisplaySetting2);
+    EXPECT_EQ(static_cast<std::int32_t>(setting.value), -8);
+}
+
+TEST(ScriptLine, NullBlocks)
+{
+    EXPECT_TRUE(Parse<GetInfoCommand>("getinfo 3 null").nullBlock);
+    EXPECT_FALSE(Parse<GetInfoCommand>("getinfo 3").nullBlock);
+    SetModeCommand setMode = Parse<SetModeCommand>("setmode null 2");
+    EXPECT_FALSE(setMode.settings.has_value());
+    EXPECT_EQ(setMode.id, 2);
+    EXPECT_EQ(Parse<SetModeCommand>("setmode null").id, 1);
+    EXPECT_TRUE(Parse<InitStatesCommand>("initstates null").nullInfo);
+    EXPECT_FALSE(Parse<InitStatesCommand>("initstates").nullInfo);
+}
+
+TEST(ScriptLine, ToUnicodeOptions)
+{
+    ToUnicodeCommand plain = Parse<ToUnicodeCommand>("tounicode 0x1C0 0x80");
+    EXPECT_EQ(plain.vk, 0x1C0u);
+    EXPECT_EQ(plain.flags, 0x80u);
+    EXPECT_EQ(plain.bufferSize, 2u);
+    EXPECT_FALSE(plain.noState || plain.noInfo || plain.noCount || plain.noShifts || plain.noChars);
+
+    ToUnicodeCommand all =
+        Parse<ToUnicodeCommand>("tounicode 65 0 size 3 nostate noinfo nocount noshifts nochars");
+    EXPECT_EQ(all.bufferSize, 3u);
+    EXPECT_TRUE(all.noState && all.noInfo && all.noCount && all.noShifts && all.noChars);
+}
+
+TEST(ScriptLine, SetLines)
+{
+    struct Case {
+        const char* line;
+        Setting setting;
+        std::uint32_t value;
+    };
+    const Case cases[] = {
+        {"set spi present", Setting::SpiPresent, 1},
+        {"set spi absent", Setting::SpiPresent, 0},
+        {"set spi fail 3", Setting::SpiFailNext, 3},
+        {"set utility absent", Setting::UtilityPresent, 0},
+        {"set display power 4", Setting::DisplayPower, 4},
+        {"set display fail on", Setting::DisplayFail, 1},
+        {"set display fail off", Setting::DisplayFail, 0},
+        {"set display setting1 12", Setting::DisplaySetting1, 12},
+        {"set window QZUTIL present", Setting::QzutilWindow, 1},
+        {"set shared 0x604 0xABCD", Setting::SharedWord604, 0xABCD},
+        {"set shared 0x1600 0x12345678", Setting::SharedWord1600, 0x12345678},
+        {"set ras 2", Setting::RasConnections, 2},
+        {"set letterswitch 1", Setting::LetterSwitch, 1},
+        {"set letterswitch absent", Setting::LetterSwitchAbsent, 0},
+        {"set priority 100", Setting::Priority, 100},
+        {"set priority none", Setting::PriorityNone, 0},
+        {"set fail map 3", Setting::FailMapping, 3},
+        {"set fail event", Setting::FailEvent, 0},
+        {"set fail thread", Setting::FailThread, 0},
+        {"set fail priority", Setting::FailPriority, 0},
+        {"set controller busy stuck", Setting::ControllerBusyStuck, 1},
+        {"set controller busy normal", Setting::ControllerBusyStuck, 0},
+    };
+    for (const Case& c : cases) {
+        SetCommand set = Parse<SetCommand>(c.line);
+        EXPECT_EQ(set.setting, c.setting) << c.line;
+        EXPECT_EQ(set.value, c.value) << c.line;
+    }
+}
+
+TEST(ScriptLine, CommandsThatStartTheDriverFirst)
+{
+    for (const char* line :
+         {"press 1", "release 1", "tap 1", "codes 1", "interrupt", "wait 0", "power on"})
+        EXPECT_TRUE(StartsDriverFirst(*ParseLine(line).command)) << line;
+    for (const char* line : {"start", "queue 1", "getinfo 0", "setmode 1 1", "initstates",
+                             "tounicode 1 1", "set ras 0"})
+        EXPECT_FALSE(StartsDriverFirst(*ParseLine(line).command)) << line;
+}
+
+// Each bad line, and words its message must hold.
+TEST(ScriptLine, BadLinesSayWhatIsWrongAndWhatWouldBeRight)
+{
+    struct Case {
+        const char* line;
+        std::vector<const char*> says;
+    };
+    const Case cases[] = {
+        {"pres 49", {"unknown command 'pres'", "'press'"}},
+        {"zzz", {"unknown command 'zzz'", "start", "tounicode", "set"}},
+        {"press", {"key", "press K..."}},
+        {"press 128", {"128", "0..127"}},
+        {"tap 49 -1", {"-1", "0..127"}},
+        {"release x", {"'x'", "decimal", "0x"}},
+        {"codes 256", {"256", "0..255"}},
+        {"queue", {"queue B..."}},
+        {"start now", {"'now'", "start"}},
+        {"interrupt 1", {"'1'"}},
+        {"wait", {"wait MS"}},
+        {"wait -5", {"negative"}},
+        {"wait 4294967296", {"32-bit"}},
+        {"power up", {"off or on", "'up'"}},
+        {"getinfo", {"getinfo ID [null]"}},
+        {"getinfo 1 nul", {"'nul'"}},
+        {"setmode 500", {"repeat rate", "setmode DELAY RATE"}},
+        {"setmode -2147483649 1", {"32-bit"}},
+        {"setmode null 1 2", {"'2'"}},
+        {"initstates nul", {"'null'"}},
+        {"tounicode 0x41", {"flags"}},
+        {"tounicode 0x41 0x80 sizes 3", {"'sizes'", "'size'"}},
+        {"tounicode 0x41 0x80 size", {"buffer size"}},
+        {"set", {"spi", "letterswitch", "controller"}},
+        {"set spy present", {"'spy'", "'spi'"}},
+        {"set spi maybe", {"present", "absent", "fail"}},
+        {"set display power -1", {"negative"}},
+        {"set window other present", {"QZUTIL"}},
+        {"set shared 0x600 1", {"0x600", "0x604", "0x1600"}},
+        {"set shared 0x604 0x10000", {"16 bits"}},
+        {"set fail map 4", {"4", "1 GPIO", "3 control"}},
+        {"set fail disk", {"map", "event", "thread", "priority"}},
+        {"set controller busy maybe", {"stuck or normal"}},
+        {"set priority -3", {"negative"}},
+    };
+    for (const Case& c : cases) {
+        ParsedLine parsed = ParseLine(c.line);
+        EXPECT_FALSE(parsed.command.has_value()) << c.line;
+        for (const char* word : c.says)
+            EXPECT_NE(parsed.error.find(word), std::string::npos)
+                << c.line << ": \"" << parsed.error << "\" lacks \"" << word << "\"";
+    }
+}
+
+}  // namespace
+}  // namespace kbdsim

@@ -1,0 +1,129 @@
+// Trace lines: the JSON fields of every kind, in order, with the contract's
+// signedness and nulls; and the readable trace's key lines and typed text.
+
+#include "kbdsim/trace_format.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kbdsim {
+namespace {
+
+TEST(JsonLine, EveryKindWithItsFieldsInOrder)
+{
+    struct Case {
+        host::TraceRecord record;
+        const char* json;
+    };
+    const Case cases[] = {
+        {{0, host::KeyLine{0x10000, 0, 0}},
+         R"({"t": 0, "kind": "key", "vk": 65536, "scan": 0, "flags": 0})"},
+        {{550, host::CharLine{0x41, 0xC0, 0, 0, 1, 0x61, 0xC3}},
+         R"({"t": 550, "kind": "char", "vk": 65, "event": 192, "result": 0, "error": 0, "count": 1, "char": 97, "shift": 195})"},
+        {{1, host::CharLine{0x41, 0x80, 87, 87, std::nullopt, std::nullopt, std::nullopt}},
+         R"({"t": 1, "kind": "char", "vk": 65, "event": 128, "result": 87, "error": 87, "count": null, "char": null, "shift": null})"},
+        {{2,
+          host::CallLine{"KeybdDriverGetInfo", 1, 0, std::vector<std::int32_t>{500, 20, -1, -1}}},
+         R"({"t": 2, "kind": "call", "fn": "KeybdDriverGetInfo", "result": 1, "error": 0, "words": [500, 20, -1, -1]})"},
+        {{2, host::CallLine{"KeybdDriverGetInfo", 0, 87, std::nullopt}},
+         R"({"t": 2, "kind": "call", "fn": "KeybdDriverGetInfo", "result": 0, "error": 87})"},
+        {{3, host::CallLine{"KeybdDriverPowerHandler", std::nullopt, 0, std::nullopt}},
+         R"({"t": 3, "kind": "call", "fn": "KeybdDriverPowerHandler", "result": null, "error": 0})"},
+        {{0, host::ThreadLine{145, false}},
+         R"({"t": 0, "kind": "thread", "priority": 145, "ok": false})"},
+        {{0, host::AckLine{}}, R"({"t": 0, "kind": "ack"})"},
+        {{0, host::PulseLine{}}, R"({"t": 0, "kind": "pulse"})"},
+        {{0, host::SpiLine{{0x95, 0x12, 0x34}, {}, true}},
+         R"({"t": 0, "kind": "spi", "in": [149, 18, 52], "out": [], "ok": true})"},
+        {{0, host::FrameLine{{0x90, 0x11}, {}}},
+         R"({"t": 0, "kind": "frame", "sent": [144, 17], "received": []})"},
+        {{0, host::RegisterLine{0xA4400400, 0x2000}},
+         R"({"t": 0, "kind": "register", "addr": 2755658752, "value": 8192})"},
+        {{0, host::ModeLine{0x69, true}}, R"({"t": 0, "kind": "mode", "id": 105, "on": true})"},
+        // The escape's value is signed; its result, like every other number, is not.
+        {{0, host::EscapeLine{0xC0230004, 1, -2, -1}},
+         R"({"t": 0, "kind": "escape", "code": 3223519236, "in": 1, "value": -2, "result": 4294967295})"},
+        {{0, host::EscapeLine{0x1804, std::nullopt, 3, 1}},
+         R"({"t": 0, "kind": "escape", "code": 6148, "in": null, "value": 3, "result": 1})"},
+        {{0, host::MessageLine{0xA110, "QZUTIL", 0x400, true}},
+         R"({"t": 0, "kind": "message", "hwnd": 41232, "name": "QZUTIL", "msg": 1024, "delivered": true})"},
+        {{0, host::MessageLine{0x1234, "", 0x201, false}},
+         R"({"t": 0, "kind": "message", "hwnd": 4660, "name": "", "msg": 513, "delivered": false})"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JsonLine(c.record), c.json);
+}
+
+TEST(QuotedText, ControlCharactersAreMadeVisible)
+{
+    EXPECT_EQ(QuotedText({'a', 0xE9, 0x20AC}), "\"a\xC3\xA9\xE2\x82\xAC\"");
+    EXPECT_EQ(QuotedText({'\r', '\t', 0x1B, 0x01, 0x7F, 0x85}), R"("\r\t\e\x01\x7F\x85")");
+    EXPECT_EQ(QuotedText({'"', '\\'}), R"("\"\\")");
+    EXPECT_EQ(QuotedText({99999, 0xD800, 0x110000}), "\"\xF0\x98\x9A\x9F\\u{D800}\\u{110000}\"");
+}
+
+TEST(VirtualKeyName, PlatformNames)
+{
+    EXPECT_EQ(VirtualKeyName(0x41), "VK_A");
+    EXPECT_EQ(VirtualKeyName(0x35), "VK_5");
+    EXPECT_EQ(VirtualKeyName(0xA0), "VK_LSHIFT");
+    EXPECT_EQ(VirtualKeyName(0x67), "VK_NUMPAD7");
+    EXPECT_EQ(VirtualKeyName(0x83), "VK_F20");
+    EXPECT_EQ(VirtualKeyName(0xDE), "VK_OEM_7");
+    EXPECT_EQ(VirtualKeyName(0x00), "VK 0x00");
+}
+
+TEST(ReadableTrace, KeyLineCarriesItsCharacter)
+{
+    ReadableTrace trace(false);
+    EXPECT_EQ(trace.Add({0, host::KeyLine{0x41, 0x1E, 0x80}}), "") << "held for its char line";
+    std::string line = trace.Add({0, host::CharLine{0x41, 0x80, 0, 0, 1, 0x61, 0x83}});
+
+    for (const char* part : {"0 ms", "key", "press", "VK_A", "scan 0x1E", "\"a\" U+0061"})
+        EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+    EXPECT_EQ(line.back(), '\n');
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line";
+}
+
+TEST(ReadableTrace, MarksRepeatsAndReleasesAreSpelledOut)
+{
+    ReadableTrace trace(false);
+    trace.Add({5, host::KeyLine{0x020000A0, 0x2A, 0x80}});
+    std::string shift = trace.Add({5, host::CharLine{0x020000A0, 0xC0, 0, 0, 1, 0xFF, 0x200100C3}});
+    EXPECT_NE(shift.find("repeat"), std::string::npos) << shift;
+    EXPECT_NE(shift.find("VK_LSHIFT [0x02000000]"), std::string::npos) << shift;
+    EXPECT_NE(shift.find("no character"), std::string::npos) << shift;
+
+    trace.Add({6, host::KeyLine{0x41, 0x1E, 0}});
+    std::string release = trace.Add({6, host::CharLine{0x41, 0, 0, 0, 1, std::nullopt, 0x10043}});
+    EXPECT_NE(release.find("release"), std::string::npos) << release;
+}
+
+TEST(ReadableTrace, AKeyLineWithoutItsCharLineIsNotLost)
+{
+    ReadableTrace trace(false);
+    trace.Add({0, host::KeyLine{0x41, 0x1E, 0x80}});
+    std::string text = trace.Add({0, host::AckLine{}});
+    EXPECT_NE(text.find("VK_A"), std::string::npos) << text;
+    EXPECT_NE(text.find("acknowledged"), std::string::npos) << text;
+    EXPECT_EQ(trace.Flush(), "");
+}
+
+TEST(ReadableTrace, TypedTextIsQuoted)
+{
+    ReadableTrace trace(false);
+    EXPECT_EQ(trace.TypedText({'a', '\r'}), "typed: \"a\\r\"\n");
+}
+
+TEST(ReadableTrace, ColourOnlyWhenAsked)
+{
+    ReadableTrace plain(false), coloured(true);
+    host::TraceRecord ack{0, host::AckLine{}};
+    EXPECT_EQ(plain.Add(ack).find('\x1b'), std::string::npos);
+    EXPECT_NE(coloured.Add(ack).find('\x1b'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kbdsim

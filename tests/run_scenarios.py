@@ -1,0 +1,341 @@
+#!/usr/bin/env python3
+"""Run kbdsim scenario files and check their expected trace lines.
+
+    run_scenarios.py --kbdsim "CMD" [--cases DIR] [--only PATTERN] [--timeout S] [-v]
+    run_scenarios.py --check [--cases DIR] [--only PATTERN]
+
+For every case <layout>/<name>.kbd below DIR (default: this directory) it runs
+    CMD --json --layout <layout> <file>
+and compares the JSON Lines trace with the case's expectations:
+
+    #> {json}           one expected trace line; only the fields given are compared
+    #= kinds a,b        the kinds compared (default: the kinds of the #> lines)
+    #? text             description
+
+Among the actual lines of the compared kinds, the sequence must equal the #>
+lines: same count, same order, each given field equal.  Integers are compared
+as 32-bit words (a value and its two's-complement reading are equal, so -1
+matches 4294967295); booleans, strings, null and arrays exactly.
+
+Prints one line per failing case with the first mismatch, then the line
+"N passed, M failed".  Exit status 0 only when every selected case passed.
+--check validates the case files (JSON, kinds, scenario commands of the
+kbdsim contract) without running anything.
+"""
+import argparse
+import fnmatch
+import json
+import os
+import re
+import shlex
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+LAYOUTS = ('nordic', 'brazil', 'latam')
+KINDS = {'key', 'char', 'call', 'thread', 'ack', 'pulse', 'spi', 'frame', 'register', 'mode',
+         'escape', 'message'}
+
+
+# ------------------------------------------------------------------ case files
+class Case:
+    def __init__(self, layout, path):
+        self.layout = layout
+        self.path = path
+        self.name = '%s/%s' % (layout, os.path.splitext(os.path.basename(path))[0])
+        self.desc = ''
+        self.kinds = None
+        self.expects = []      # (file line number, dict)
+        self.script = []       # (file line number, text) of scenario commands
+        self.errors = []
+
+    def parse(self):
+        with open(self.path, encoding='utf-8') as f:
+            lines = f.read().splitlines()
+        for no, raw in enumerate(lines, 1):
+            s = raw.strip()
+            if s.startswith('#>'):
+                try:
+                    obj = json.loads(s[2:].strip())
+                except ValueError as e:
+                    self.errors.append('line %d: bad JSON: %s' % (no, e))
+                    continue
+                if not isinstance(obj, dict) or not isinstance(obj.get('kind'), str):
+                    self.errors.append('line %d: expectation is not an object with a "kind"' % no)
+                    continue
+                self.expects.append((no, obj))
+            elif s.startswith('#='):
+                m = re.match(r'#=\s*kinds\s+(\S.*)$', s)
+                if not m:
+                    self.errors.append('line %d: "#=" must read "#= kinds a,b"' % no)
+                    continue
+                if self.kinds is not None:
+                    self.errors.append('line %d: second "#=" line' % no)
+                self.kinds = [k.strip() for k in m.group(1).split(',') if k.strip()]
+            elif s.startswith('#?'):
+                self.desc = s[2:].strip()
+            elif s and not s.startswith('#'):
+                self.script.append((no, s))
+        if self.kinds is None:
+            self.kinds = []
+            for _, e in self.expects:
+                if e['kind'] not in self.kinds:
+                    self.kinds.append(e['kind'])
+        for no, e in self.expects:
+            if e['kind'] not in self.kinds:
+                self.errors.append('line %d: kind "%s" is not among the compared kinds %s'
+                                   % (no, e['kind'], ','.join(self.kinds)))
+        if not self.kinds:
+            self.errors.append('no expectations and no "#= kinds" line')
+        return self
+
+
+def find_cases(only, root=HERE):
+    cases = []
+    for layout in LAYOUTS:
+        d = os.path.join(root, layout)
+        if not os.path.isdir(d):
+            continue
+        for fn in sorted(os.listdir(d)):
+            if not fn.endswith('.kbd'):
+                continue
+            c = Case(layout, os.path.join(d, fn))
+            if only and not any(matches(o, c.name) for o in only.split(',')):
+                continue
+            cases.append(c.parse())
+    return cases
+
+
+def matches(pattern, name):
+    if any(ch in pattern for ch in '*?['):
+        return fnmatch.fnmatch(name, pattern) or fnmatch.fnmatch(name + '.kbd', pattern) \
+            or fnmatch.fnmatch(name.split('/', 1)[1], pattern)
+    return pattern in name
+
+
+# ------------------------------------------------------------------ comparison
+def same(exp, act):
+    if exp is None or isinstance(exp, (bool, str)):
+        return type(act) is type(exp) and act == exp
+    if isinstance(exp, (int, float)):
+        if isinstance(act, bool) or not isinstance(act, (int, float)):
+            return False
+        if exp == act:
+            return True
+        if float(exp).is_integer() and float(act).is_integer():
+            return (int(exp) - int(act)) % (1 << 32) == 0
+        return False
+    if isinstance(exp, list):
+        return isinstance(act, list) and len(exp) == len(act) and all(same(a, b) for a, b in zip(exp, act))
+    if isinstance(exp, dict):
+        return isinstance(act, dict) and all(k in act and same(v, act[k]) for k, v in exp.items())
+    return exp == act
+
+
+def line_matches(exp, act):
+    return all(k in act and same(v, act[k]) for k, v in exp.items())
+
+
+def short(obj, limit=260):
+    s = json.dumps(obj, separators=(',', ':'), ensure_ascii=True)
+    return s if len(s) <= limit else s[:limit - 3] + '...'
+
+
+def differing(exp, act):
+    bad = [k for k, v in exp.items() if not (k in act and same(v, act[k]))]
+    return ','.join(bad)
+
+
+def compare(case, actual):
+    """Returns None when the trace matches, else a one-line description."""
+    kinds = set(case.kinds)
+    acts = [a for a in actual if a.get('kind') in kinds]
+    exps = case.expects
+    for i in range(max(len(exps), len(acts))):
+        prev = ('; after actual #%d %s' % (i, short(acts[i - 1], 160))) if i > 0 and i - 1 < len(acts) else ''
+        if i >= len(acts):
+            no, e = exps[i]
+            return ('line #%d of %d (%s): expected %s (case line %d), got end of trace after %d lines%s'
+                    % (i + 1, len(exps), ','.join(case.kinds), short(e), no, len(acts), prev))
+        if i >= len(exps):
+            return ('line #%d: unexpected extra %s (only %d expected of kinds %s)%s'
+                    % (i + 1, short(acts[i]), len(exps), ','.join(case.kinds), prev))
+        no, e = exps[i]
+        if not line_matches(e, acts[i]):
+            return ('line #%d of %d (%s): expected %s (case line %d), got %s [differs: %s]%s'
+                    % (i + 1, len(exps), ','.join(case.kinds), short(e), no, short(acts[i]),
+                       differing(e, acts[i]), prev))
+    return None
+
+
+def full_diff(case, actual):
+    kinds = set(case.kinds)
+    acts = [a for a in actual if a.get('kind') in kinds]
+    out = []
+    for i in range(max(len(case.expects), len(acts))):
+        e = case.expects[i][1] if i < len(case.expects) else None
+        a = acts[i] if i < len(acts) else None
+        mark = '  ' if (e is not None and a is not None and line_matches(e, a)) else '!!'
+        out.append('    %s #%-3d exp %s' % (mark, i + 1, short(e, 200) if e is not None else '-'))
+        out.append('           act %s' % (short(a, 200) if a is not None else '-'))
+    return '\n'.join(out)
+
+
+# ------------------------------------------------------------------ running
+def run_case(case, cmd, timeout):
+    argv = cmd + ['--json', '--layout', case.layout, case.path]
+    try:
+        p = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return 'timed out after %gs' % timeout, None
+    except OSError as e:
+        return 'cannot run %s: %s' % (argv[0], e), None
+    out = p.stdout.decode('utf-8', 'replace')
+    if p.returncode != 0:
+        err = p.stderr.decode('utf-8', 'replace').strip().replace('\n', ' | ')
+        return 'kbdsim exited with %d: %s' % (p.returncode, err[:600] or '(no standard error)'), None
+    actual = []
+    for n, line in enumerate(out.splitlines(), 1):
+        if not line.strip():
+            continue
+        try:
+            obj = json.loads(line)
+        except ValueError:
+            return 'trace line %d is not JSON: %s' % (n, line[:200]), None
+        if not isinstance(obj, dict):
+            return 'trace line %d is not an object: %s' % (n, line[:200]), None
+        actual.append(obj)
+    return compare(case, actual), actual
+
+
+# ------------------------------------------------------------------ --check
+NUM = r'(?:0[xX][0-9a-fA-F]+|[0-9]+)'
+
+
+def num(tok, lo=None, hi=None):
+    if not re.fullmatch(NUM, tok):
+        return False
+    v = int(tok, 0)
+    return (lo is None or v >= lo) and (hi is None or v <= hi)
+
+
+def check_command(text):
+    """Returns None when `text` is a command of the kbdsim contract, else why not."""
+    t = text.split()
+    verb, args = t[0], t[1:]
+    if verb in ('start', 'interrupt'):
+        return None if not args else 'takes no arguments'
+    if verb in ('press', 'release', 'tap'):
+        return None if args and all(num(a, 0, 127) for a in args) else 'needs key numbers 0..127'
+    if verb in ('codes', 'queue'):
+        return None if args and all(num(a, 0, 255) for a in args) else 'needs bytes 0..255'
+    if verb == 'wait':
+        return None if len(args) == 1 and num(args[0]) else 'needs MS'
+    if verb == 'power':
+        return None if args in (['off'], ['on']) else 'power off|on'
+    if verb == 'getinfo':
+        return None if (len(args) == 1 and num(args[0])) or (len(args) == 2 and num(args[0])
+                                                             and args[1] == 'null') else 'getinfo ID [null]'
+    if verb == 'setmode':
+        if args and args[0] == 'null':
+            return None if len(args) == 1 or (len(args) == 2 and num(args[1])) else 'setmode null [ID]'
+        return None if len(args) in (2, 3) and all(num(a) for a in args) else 'setmode DELAY RATE [ID]'
+    if verb == 'initstates':
+        return None if args in ([], ['null']) else 'initstates [null]'
+    if verb == 'tounicode':
+        if len(args) < 2 or not num(args[0]) or not num(args[1]):
+            return 'tounicode VK FLAGS [OPTION...]'
+        rest = args[2:]
+        while rest:
+            o = rest.pop(0)
+            if o == 'size':
+                if not rest or not num(rest.pop(0)):
+                    return 'size N'
+            elif o not in ('nostate', 'noinfo', 'nocount', 'noshifts', 'nochars'):
+                return 'unknown option %s' % o
+        return None
+    if verb == 'set':
+        a = args
+        ok = (a[:1] == ['spi'] and (a[1:] in (['present'], ['absent']) or (len(a) == 3 and a[1] == 'fail' and num(a[2]))))
+        ok = ok or (a[:1] == ['utility'] and a[1:] in (['present'], ['absent']))
+        ok = ok or (a[:1] == ['display'] and len(a) == 3 and (
+            (a[1] in ('power', 'setting1', 'setting2') and num(a[2])) or (a[1] == 'fail' and a[2] in ('on', 'off'))))
+        ok = ok or (a[:2] == ['window', 'QZUTIL'] and a[2:] in (['present'], ['absent']))
+        ok = ok or (a[:1] == ['shared'] and len(a) == 3 and num(a[1]) and int(a[1], 0) in (0x604, 0x1600)
+                    and num(a[2]))
+        ok = ok or (a[:1] == ['ras'] and len(a) == 2 and num(a[1]))
+        ok = ok or (a[:1] == ['letterswitch'] and len(a) == 2 and (num(a[1]) or a[1] == 'absent'))
+        ok = ok or (a[:1] == ['priority'] and len(a) == 2 and (num(a[1]) or a[1] == 'none'))
+        ok = ok or (a[:2] == ['fail', 'map'] and len(a) == 3 and num(a[2], 1, 3))
+        ok = ok or (a[:1] == ['fail'] and a[1:] in (['event'], ['thread'], ['priority']))
+        ok = ok or (a[:2] == ['controller', 'busy'] and a[2:] in (['stuck'], ['normal']))
+        return None if ok else 'not a "set" line of the contract'
+    return 'unknown command'
+
+
+def check(cases):
+    bad = 0
+    for c in cases:
+        errs = list(c.errors)
+        for no, text in c.script:
+            why = check_command(text)
+            if why:
+                errs.append('line %d: "%s": %s' % (no, text, why))
+        for no, e in c.expects:
+            if e['kind'] not in KINDS:
+                errs.append('line %d: unknown kind %s' % (no, e['kind']))
+        for k in c.kinds:
+            if k not in KINDS:
+                errs.append('unknown kind %s in "#= kinds"' % k)
+        if not c.desc:
+            errs.append('no "#?" description')
+        if errs:
+            bad += 1
+            for e in errs:
+                print('BAD %s: %s' % (c.name, e))
+    print('%d cases checked, %d with problems' % (len(cases), bad))
+    return 1 if bad else 0
+
+
+# ------------------------------------------------------------------ main
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split('\n\n')[0],
+                                 formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument('--kbdsim', help='the simulator command, e.g. "build/kbdsim" or "python3 sim.py"')
+    ap.add_argument('--cases', metavar='DIR', default=HERE,
+                    help='the folder that holds the <layout>/*.kbd cases (default: this script\'s own)')
+    ap.add_argument('--only', metavar='PATTERN',
+                    help='run only cases whose "layout/name" contains PATTERN, or matches it as a glob; several patterns separated by commas')
+    ap.add_argument('--timeout', type=float, default=30.0, help='seconds per case (default 30)')
+    ap.add_argument('-v', '--verbose', action='store_true',
+                    help='after each failing case, show the compared lines side by side')
+    ap.add_argument('--check', action='store_true', help='validate the case files only')
+    args = ap.parse_args()
+
+    cases = find_cases(args.only, args.cases)
+    if args.check:
+        return check(cases)
+    if not args.kbdsim:
+        ap.error('--kbdsim is required (or use --check)')
+    cmd = shlex.split(args.kbdsim)
+    passed = failed = 0
+    for c in cases:
+        if c.errors:
+            print('FAIL %s: bad case file: %s' % (c.name, '; '.join(c.errors)))
+            failed += 1
+            continue
+        why, actual = run_case(c, cmd, args.timeout)
+        if why is None:
+            passed += 1
+            continue
+        failed += 1
+        print('FAIL %s: %s' % (c.name, why))
+        if args.verbose and actual is not None:
+            print(full_diff(c, actual))
+        sys.stdout.flush()
+    print('%d passed, %d failed' % (passed, failed))
+    return 0 if failed == 0 and passed > 0 else 1
+
+
+if __name__ == '__main__':
+    sys.exit(main())
