@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -209,6 +210,8 @@ int main(int argc, char** argv)
     bool fromStdin = options.script == "-";
     std::ifstream file;
     if (!fromStdin) {
+        if (std::filesystem::is_directory(options.script))
+            Fail(kExitBadInput, "the scenario " + options.script + " is a directory, not a file");
         file.open(options.script);
         if (!file)
             Fail(kExitBadInput,
@@ -249,6 +252,8 @@ int main(int argc, char** argv)
         output.CommandDone();
     }
 
+    if (input.bad())
+        Fail(kExitBadInput, "cannot read the scenario " + scriptName);
     output.End(simulator.TypedText());
     Exit(kExitRanToEnd);
 }

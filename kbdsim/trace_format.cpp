@@ -306,6 +306,25 @@ void AppendVisible(std::string& text, std::uint32_t c)
         AppendUtf8(text, c);
 }
 
+// The modifiers a shift-state word reports, for people: " Ctrl Alt".
+std::string ModifierNames(std::uint32_t shift)
+{
+    struct Modifier {
+        std::uint32_t flag;
+        const char* name;
+    };
+    constexpr Modifier kModifiers[] = {
+        {KeyShiftAnyCtrlFlag, "Ctrl"},      {KeyShiftAnyShiftFlag, "Shift"},
+        {KeyShiftAnyAltFlag, "Alt"},        {KeyShiftLeftWinFlag | KeyShiftRightWinFlag, "Win"},
+        {KeyShiftCapitalFlag, "Caps Lock"}, {KeyShiftNumLockFlag, "Num Lock"},
+    };
+    std::string names;
+    for (const Modifier& modifier : kModifiers)
+        if ((shift & modifier.flag) != 0)
+            names += std::string(" ") + modifier.name;
+    return names;
+}
+
 std::string CodePoint(std::uint32_t c)
 {
     return c <= 0x10FFFF ? Format("U+%04" PRIX32, c) : Hex(c);
@@ -504,7 +523,7 @@ std::string ReadableTrace::Line(std::uint64_t t, std::string_view kind, std::str
                                 const std::string& text) const
 {
     std::string time = Format("%7" PRIu64 " ms", t);
-    std::string label = Pad(std::string(kind), 8);
+    std::string label = Pad(std::string(kind), 9);
     return Paint(kDim, time) + "  " + Paint(colour, label) + " " + text + "\n";
 }
 
@@ -538,7 +557,7 @@ std::string ReadableTrace::KeyText(const host::KeyLine& key, const host::CharLin
     }
     text += Paint(colour, Pad(what, 17)) + " ";
     if (c.shift)
-        text += Paint(kDim, "shift " + Hex8(shift));
+        text += Paint(kDim, "shift " + Hex8(shift) + ModifierNames(shift));
     return text;
 }
 
