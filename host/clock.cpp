@@ -73,6 +73,7 @@ struct Scheduler {
     bool failNamedEvent = false;
     bool failThread = false;
     bool failPriority = false;
+    std::uint64_t driverThreadWakeups = 0;
 };
 
 // Constructed once and never destroyed, so that the driver's thread, which
@@ -164,6 +165,15 @@ void FireTimeOutsLocked(std::uint64_t now)
         WakeLocked(waiter, platform::kWaitTimedOut);
 }
 
+// Counts the waits of the platform's threads as they return, so that a wait
+// still in progress is not counted.
+std::uint32_t WaitReturnedLocked(std::uint32_t result)
+{
+    if (isDriverThread)
+        ++Sched().driverThreadWakeups;
+    return result;
+}
+
 void RunThread(Thread* thread)
 {
     isDriverThread = true;
@@ -215,6 +225,7 @@ void ResetClockLocked()
     s.failNamedEvent = false;
     s.failThread = false;
     s.failPriority = false;
+    s.driverThreadWakeups = 0;
 }
 
 }  // namespace detail
@@ -302,6 +313,12 @@ std::int32_t ThreadPriority(platform::Handle handle)
     return thread ? thread->priority : -1;
 }
 
+std::uint64_t DriverThreadWakeups()
+{
+    std::lock_guard<std::mutex> lock(detail::EmulationLock());
+    return Sched().driverThreadWakeups;
+}
+
 }  // namespace host
 
 // ---------------------------------------------------------------- platform services
@@ -380,10 +397,10 @@ std::uint32_t WaitForEvent(Handle handle, std::uint32_t timeoutMs)
     if (event->signalled) {
         if (!event->manualReset)
             event->signalled = false;
-        return kWaitSignalled;
+        return host::WaitReturnedLocked(kWaitSignalled);
     }
     if (timeoutMs == 0)
-        return kWaitTimedOut;
+        return host::WaitReturnedLocked(kWaitTimedOut);
 
     host::Waiter waiter;
     waiter.event = event;
@@ -406,7 +423,7 @@ std::uint32_t WaitForEvent(Handle handle, std::uint32_t timeoutMs)
             waiter.wake.wait(lock);
         }
     }
-    return waiter.result;
+    return host::WaitReturnedLocked(waiter.result);
 }
 
 std::uint32_t TickCount()

@@ -104,5 +104,8 @@ bool MapKernelWindow(std::uint32_t kernelAddress, std::uint32_t size, std::uintp
 
 // ---------------------------------------------------------------- observations
 std::int32_t ThreadPriority(platform::Handle thread);
+// How many waits of threads started through the platform have returned,
+// for whatever reason, since the emulation started (or was last reset).
+std::uint64_t DriverThreadWakeups();
 
 }  // namespace host
