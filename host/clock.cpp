@@ -80,14 +80,18 @@ struct Scheduler {
 // never ends, can never see it go away at exit.
 alignas(Scheduler) unsigned char schedulerStorage[sizeof(Scheduler)];
 alignas(std::mutex) unsigned char lockStorage[sizeof(std::mutex)];
-std::once_flag constructed;
 
+// Every platform call comes through here, several times: once constructed,
+// the check is a single load of the static's guard (std::call_once would set
+// thread-locals and call pthread_once each time).
 void Construct()
 {
-    std::call_once(constructed, [] {
+    static const bool constructed = [] {
         new (lockStorage) std::mutex;
         new (schedulerStorage) Scheduler;
-    });
+        return true;
+    }();
+    (void)constructed;
 }
 
 Scheduler& Sched()
