@@ -85,6 +85,7 @@ struct Devices {
     bool utilityPresent = true;
     Display display;
     bool qzutilPresent = false;
+    bool sharedWindowPresent = true;
     std::array<std::uint8_t, kSharedPageSize> sharedPage{};
     std::uint32_t powerSequence = 0;
     std::uint32_t activeConnections = 0;
@@ -315,7 +316,7 @@ bool WindowExistsLocked(std::uint32_t handle)
         return false;
     if (handle == kQzutilWindowHandle && Models().qzutilPresent)
         return true;
-    return handle == SharedRead(0x1600, 4);
+    return Models().sharedWindowPresent && handle == SharedRead(0x1600, 4);
 }
 
 const char* WindowNameLocked(std::uint32_t handle)
@@ -452,6 +453,11 @@ std::int32_t DisplaySetting(int which)
 void WindowQzutilSetPresent(bool present)
 {
     Locked([&] { Models().qzutilPresent = present; });
+}
+
+void WindowSharedSetPresent(bool present)
+{
+    Locked([&] { Models().sharedWindowPresent = present; });
 }
 
 void SharedPageWrite16(std::uint32_t offset, std::uint16_t value)

@@ -70,6 +70,9 @@ std::int32_t DisplaySetting(int which);
 // ---------------------------------------------------------------- windows
 inline constexpr std::uint32_t kQzutilWindowHandle = 0x0000A110;
 void WindowQzutilSetPresent(bool present);
+// Whether the window whose handle is at shared page offset 0x1600 exists
+// (by default it does): a window that went away leaves its handle behind.
+void WindowSharedSetPresent(bool present);
 
 // ---------------------------------------------------------------- shared page
 // The shared page as other components of the device see it (no trace).
