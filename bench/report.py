@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""Prints the benchmarks' one table from their JSON results and the built
+driver libraries: metric, driver, reference, ratio, goal, met?
+
+    report.py --results DIR --build BUILD_DIR --source SOURCE_DIR
+
+DIR holds typing.json, realtime.json and simulation.json as the benchmark
+binaries write them with --benchmark_out.
+"""
+
+import argparse
+import json
+import pathlib
+import subprocess
+import sys
+
+LAYOUTS = ("nordic", "brazil", "latam")
+SECTIONS = (".text", ".rodata", ".data", ".bss")
+
+
+def load(path):
+    """Each benchmark's counters by name: the median over repetitions when
+    there were several, else the one run."""
+    try:
+        data = json.loads(path.read_text())
+    except (OSError, ValueError):
+        return {}
+    runs, medians = {}, {}
+    for bench in data.get("benchmarks", []):
+        name = bench.get("run_name", bench["name"]).split("/")[0]
+        if bench.get("error_occurred"):
+            runs[name] = None
+        elif bench.get("run_type") != "aggregate":
+            runs.setdefault(name, bench)
+        elif bench.get("aggregate_name") == "median":
+            medians[name] = bench
+    runs.update(medians)
+    return runs
+
+
+def counter(runs, bench, name):
+    run = runs.get(bench)
+    return None if run is None else run.get(name)
+
+
+def section_sizes(library):
+    out = subprocess.run(["size", "-A", str(library)], capture_output=True, text=True)
+    sizes = {}
+    for line in out.stdout.splitlines():
+        fields = line.split()
+        if len(fields) >= 2 and fields[0] in SECTIONS:
+            sizes[fields[0]] = int(fields[1])
+    return sizes
+
+
+def imports_clean(library, source):
+    script = source / "tests" / "size" / "check_imports.cmake"
+    out = subprocess.run(["cmake", "-DNM=nm", f"-DLIBRARY={library}", "-P", str(script)],
+                         capture_output=True, text=True)
+    return out.returncode == 0
+
+
+def number(value, digits=1):
+    if value is None:
+        return "n/a"
+    if digits == 0:
+        return f"{value:,.0f}"
+    return f"{value:.{digits}f}"
+
+
+def verdict(ok):
+    return "n/a" if ok is None else ("yes" if ok else "NO")
+
+
+def rows(results, build, source):
+    typing = load(results / "typing.json")
+    realtime = load(results / "realtime.json")
+    simulation = load(results / "simulation.json")
+    table = []
+
+    driver = counter(typing, "BM_TypingDriver", "ns_per_char")
+    xkb = counter(typing, "BM_TypingXkb", "ns_per_char")
+    ratio = xkb / driver if driver and xkb else None
+    table.append(("typing, ns per character (vs xkbcommon, se)", number(driver), number(xkb),
+                  f"{number(ratio, 2)}x faster", ">= 4x faster",
+                  verdict(None if ratio is None else ratio >= 4)))
+
+    for label, key in (("median", "median_us"), ("p99", "p99_us")):
+        latency = counter(realtime, "BM_InterruptToCallback", key)
+        bare = counter(realtime, "BM_BareRoundTrip", key)
+        ratio = latency / bare if latency and bare else None
+        table.append((f"latency interrupt to callback, {label} us (vs bare round trip)",
+                      number(latency), number(bare), f"{number(ratio, 2)}x", "<= 1.5x",
+                      verdict(None if ratio is None else ratio <= 1.5)))
+
+    wakeups = counter(realtime, "BM_IdleWakeups", "wakeups")
+    table.append(("interrupt-thread wake-ups in 5 s idle", number(wakeups, 0), "", "", "0",
+                  verdict(None if wakeups is None else wakeups == 0)))
+    error = counter(realtime, "BM_RepeatPeriod", "median_error_ms")
+    table.append(("auto-repeat period error, median ms", number(error, 3), "", "", "< 1 ms",
+                  verdict(None if error is None else error < 1)))
+
+    rate = counter(simulation, "BM_KbdsimScenario", "key_events_per_s")
+    table.append(("kbdsim key events per second (simulated time)", number(rate, 0), "", "", "",
+                  ""))
+
+    for layout in LAYOUTS:
+        library = build / "lib" / f"libkbd{layout}.so"
+        if not library.exists():
+            table.append((f"libkbd{layout}.so", "not built", "", "", "", ""))
+            continue
+        sizes = section_sizes(library)
+        code = sizes.get(".text", 0)
+        data = " / ".join(str(sizes.get(s, 0)) for s in SECTIONS[1:])
+        table.append((f"libkbd{layout}.so code bytes (.text)", str(code), "", "", "", ""))
+        table.append((f"libkbd{layout}.so data bytes (.rodata / .data / .bss)", data, "", "",
+                      "", ""))
+        clean = imports_clean(library, source)
+        table.append((f"libkbd{layout}.so imports allocation, exceptions or RTTI",
+                      "no" if clean else "YES", "", "", "no", verdict(clean)))
+    return table
+
+
+def print_table(table):
+    header = ("metric", "driver", "reference", "ratio", "goal", "met?")
+    widths = [max(len(row[i]) for row in [header, *table]) for i in range(len(header))]
+
+    def line(row):
+        return "| " + " | ".join(cell.ljust(width) for cell, width in zip(row, widths)) + " |"
+
+    print(line(header))
+    print("|" + "|".join("-" * (width + 2) for width in widths) + "|")
+    for row in table:
+        print(line(row))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--results", type=pathlib.Path, required=True)
+    parser.add_argument("--build", type=pathlib.Path, required=True)
+    parser.add_argument("--source", type=pathlib.Path, required=True)
+    args = parser.parse_args()
+    table = rows(args.results, args.build, args.source)
+    print_table(table)
+    return 1 if any(row[5] == "n/a" for row in table) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the default preset's benchmarks and driver libraries, runs every
+# benchmark, and prints one table: metric, driver, reference, ratio, goal, met?
+# The benchmarks are no part of the test suite.
+#   tools/bench.sh              the default preset's build (build/)
+#   tools/bench.sh BUILD_DIR    a build directory configured with KBD_BENCH=ON
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/deps.sh
+targets=(bench_typing bench_realtime bench_simulation kbdsim kbdnordic kbdbrazil kbdlatam)
+if (($#)); then
+  build=$1
+  cmake --build "$build" -j2 --target "${targets[@]}"
+else
+  build=build
+  cmake --preset default >/dev/null
+  cmake --build --preset default -j2 --target "${targets[@]}"
+fi
+
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
+for bench in typing realtime simulation; do
+  echo "=== $bench"
+  extra=()
+  # Repetitions steady the typing figures on a shared machine; the others
+  # fix their own sample counts.
+  [ "$bench" = typing ] && extra=(--benchmark_repetitions=5)
+  "$build/bin/bench_$bench" "${extra[@]}" --benchmark_out="$results/$bench.json" \
+    --benchmark_out_format=json
+done
+
+echo
+python3 bench/report.py --results "$results" --build "$build" --source .
