@@ -1,0 +1,457 @@
+// The handheld around a running driver, driven by the input: raw codes 0-255
+// in batches of any size, codes left waiting without an interrupt, empty
+// interrupts, time passing, power off and on, SPI failures, a stuck busy
+// line, a controller that announces more codes than it holds or than fit,
+// settings changes, and the devices that translation reaches coming and
+// going.
+//
+// The driver is started once and runs across inputs, as on the handheld; its
+// translation state, pending repeat and pending codes are put back to their
+// load values before each input, and the emulation to its defaults, so that
+// an input replays alone. Every step runs until the interrupt thread is idle
+// again, so the run is deterministic, and time is simulated, so no input
+// waits on the clock.
+//
+// The linker routes the interrupt thread's calls of FetchKeyCodes,
+// TranslateKeyDown and TranslateKeyUp through the wrappers below. Together
+// with the callback and the trace's acknowledgements they give one log of
+// what the thread did, in order, which is checked after every step:
+// - a fetch hands out at most 16 keys, each a code that was queued, in the
+//   order queued (codes may be dropped, never made up, repeated or swapped);
+// - each fetched key is translated once, in order, press or release as
+//   fetched; a key-down gives at most 5 events, a key-up at most 3, and
+//   writes nothing past them; the callback receives exactly those events;
+// - exactly one acknowledgement follows each fetch, after its last event,
+//   and none comes otherwise; every raised interrupt is fetched;
+// - a translation outside a fetch is an auto-repeat: of the latest press,
+//   with no release and no power notification since.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <variant>
+#include <vector>
+
+#include "core/core.h"
+#include "events/events.h"
+#include "host/host.h"
+#include "host/trace.h"
+#include "layouts/tables.h"
+#include "link/link.h"
+#include "platform/keyboard_driver.h"
+
+extern "C" {
+std::int32_t KeybdDriverInitializeEx(KeyEventCallback callback);
+void KeybdDriverPowerHandler(std::int32_t powerOff);
+std::int32_t KeybdDriverSetMode(std::uint32_t keyboard, std::int32_t modeId,
+                                const std::int32_t* settings);
+
+// The real functions, and the wrappers the interrupt thread calls instead.
+std::uint32_t __real__ZN3kbd13FetchKeyCodesERNS_8KeyBatchE(kbd::KeyBatch& batch);
+std::int32_t __real__ZN3kbd16TranslateKeyDownEjjjPjS0_S0_(std::uint32_t, std::uint32_t,
+                                                          std::uint32_t, std::uint32_t*,
+                                                          std::uint32_t*, std::uint32_t*);
+std::int32_t __real__ZN3kbd14TranslateKeyUpEjjjPjS0_S0_(std::uint32_t, std::uint32_t, std::uint32_t,
+                                                        std::uint32_t*, std::uint32_t*,
+                                                        std::uint32_t*);
+}
+
+namespace {
+
+[[noreturn]] void Fail(const char* what)
+{
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+}
+
+void Check(bool holds, const char* what)
+{
+    if (!holds)
+        Fail(what);
+}
+
+// A fetched key, or an event, as three words.
+struct Key {
+    std::uint32_t vkey, scanCode, flags;
+    bool operator==(const Key&) const = default;
+};
+
+Key KeyOfCode(std::uint8_t code)
+{
+    return {kbd::KeyNumberToVKey(kbd::kLayout, code), kbd::KeyNumberToScanCode(kbd::kLayout, code),
+            (code & 0x80) ? 0u : KeyStateDownFlag};
+}
+
+// ---------------------------------------------------------------- the log
+
+struct Fetched {
+    std::vector<Key> keys;
+    std::uint32_t count;
+};
+struct Translated {
+    Key key;  // as passed
+    bool down;
+    std::vector<Key> events;
+};
+struct Delivered {
+    Key event;
+};
+struct Acknowledged {};
+struct PowerNotified {};
+
+using Entry = std::variant<Fetched, Translated, Delivered, Acknowledged, PowerNotified>;
+
+struct Log {
+    std::mutex lock;
+    std::vector<Entry> entries;
+};
+Log& TheLog()
+{
+    static Log* log = new Log;
+    return *log;
+}
+
+void Record(Entry entry)
+{
+    std::lock_guard<std::mutex> guard(TheLog().lock);
+    TheLog().entries.push_back(std::move(entry));
+}
+
+std::vector<Entry> TakeLog()
+{
+    std::lock_guard<std::mutex> guard(TheLog().lock);
+    std::vector<Entry> taken;
+    taken.swap(TheLog().entries);
+    return taken;
+}
+
+void Callback(std::uint32_t vkey, std::uint32_t scanCode, std::uint32_t flags)
+{
+    Record(Delivered{{vkey, scanCode, flags}});
+}
+
+// Runs under the emulation's lock, on the thread that acknowledged.
+void Listen(const host::TraceRecord& record)
+{
+    if (std::holds_alternative<host::AckLine>(record.body))
+        Record(Acknowledged{});
+}
+
+// ---------------------------------------------------------------- wrappers
+
+constexpr std::uint32_t kSentinel = 0x5EC7E7ED;
+
+// One translation into arrays of exactly the caller's 16 slots, every slot
+// holding a sentinel: a slot written at or past the count shows, and a write
+// past the arrays stops AddressSanitizer.
+std::int32_t TranslateGuarded(bool down, std::uint32_t vkey, std::uint32_t scanCode,
+                              std::uint32_t flags, std::uint32_t* vkeys, std::uint32_t* scanCodes,
+                              std::uint32_t* stateFlags)
+{
+    constexpr std::uint32_t n = kbd::kKeyEventListSize;
+    std::unique_ptr<std::uint32_t[]> v(new std::uint32_t[n]), s(new std::uint32_t[n]),
+        f(new std::uint32_t[n]);
+    for (std::uint32_t i = 0; i < n; ++i)
+        v[i] = s[i] = f[i] = kSentinel;
+
+    std::int32_t count = down ? __real__ZN3kbd16TranslateKeyDownEjjjPjS0_S0_(
+                                    vkey, scanCode, flags, v.get(), s.get(), f.get())
+                              : __real__ZN3kbd14TranslateKeyUpEjjjPjS0_S0_(
+                                    vkey, scanCode, flags, v.get(), s.get(), f.get());
+    std::int32_t limit =
+        static_cast<std::int32_t>(down ? kbd::kMaxKeyDownEvents : kbd::kMaxKeyUpEvents);
+    Check(count >= 0 && count <= limit,
+          down ? "a key-down gave more than 5 events" : "a key-up gave more than 3 events");
+    for (std::uint32_t i = static_cast<std::uint32_t>(count); i < n; ++i)
+        Check(v[i] == kSentinel && s[i] == kSentinel && f[i] == kSentinel,
+              "a translation wrote past its events");
+
+    Translated entry{{vkey, scanCode, flags}, down, {}};
+    for (std::int32_t i = 0; i < count; ++i) {
+        vkeys[i] = v[i];
+        scanCodes[i] = s[i];
+        stateFlags[i] = f[i];
+        entry.events.push_back({v[i], s[i], f[i]});
+    }
+    Record(std::move(entry));
+    return count;
+}
+
+}  // namespace
+
+extern "C" std::uint32_t __wrap__ZN3kbd13FetchKeyCodesERNS_8KeyBatchE(kbd::KeyBatch& batch)
+{
+    std::uint32_t count = __real__ZN3kbd13FetchKeyCodesERNS_8KeyBatchE(batch);
+    Fetched entry{{}, count};
+    for (std::uint32_t i = 0; i < count && i < kbd::kKeyBatchSize; ++i)
+        entry.keys.push_back({batch.vkeys[i], batch.scanCodes[i], batch.stateFlags[i]});
+    Record(std::move(entry));
+    return count;
+}
+
+extern "C" std::int32_t __wrap__ZN3kbd16TranslateKeyDownEjjjPjS0_S0_(
+    std::uint32_t vkey, std::uint32_t scanCode, std::uint32_t flags, std::uint32_t* vkeys,
+    std::uint32_t* scanCodes, std::uint32_t* stateFlags)
+{
+    return TranslateGuarded(true, vkey, scanCode, flags, vkeys, scanCodes, stateFlags);
+}
+
+extern "C" std::int32_t __wrap__ZN3kbd14TranslateKeyUpEjjjPjS0_S0_(
+    std::uint32_t vkey, std::uint32_t scanCode, std::uint32_t flags, std::uint32_t* vkeys,
+    std::uint32_t* scanCodes, std::uint32_t* stateFlags)
+{
+    return TranslateGuarded(false, vkey, scanCode, flags, vkeys, scanCodes, stateFlags);
+}
+
+namespace {
+
+// ---------------------------------------------------------------- checking
+
+// What the log must look like, read entry by entry.
+class Checker {
+public:
+    void Queued(const std::vector<std::uint8_t>& codes)
+    {
+        for (std::uint8_t code : codes)
+            queued_.push_back(KeyOfCode(code));
+    }
+
+    void Read(const std::vector<Entry>& entries)
+    {
+        for (const Entry& entry : entries)
+            std::visit([this](const auto& e) { On(e); }, entry);
+    }
+
+    std::uint32_t fetches() const { return fetches_; }
+
+    // Between steps the thread is idle: every fetch acknowledged, every
+    // event delivered.
+    void CheckIdle() const
+    {
+        Check(!inBatch_, "a fetch was not acknowledged");
+        Check(eventsDue_.empty(), "events of a translation did not reach the callback");
+    }
+
+private:
+    void On(const Fetched& fetched)
+    {
+        CheckIdle();
+        Check(fetched.count <= kbd::kKeyBatchSize, "a fetch handed out more than 16 keys");
+        for (const Key& key : fetched.keys) {
+            // Codes may have been dropped on the way, never made up or
+            // reordered.
+            while (!queued_.empty() && !(queued_.front() == key))
+                queued_.pop_front();
+            Check(!queued_.empty(), "a fetched key was never queued, or came twice");
+            queued_.pop_front();
+        }
+        batch_.assign(fetched.keys.begin(), fetched.keys.end());
+        inBatch_ = true;
+        ++fetches_;
+    }
+
+    void On(const Translated& translated)
+    {
+        Check(eventsDue_.empty(), "a translation began before the last one's events were out");
+        if (inBatch_) {
+            Check(!batch_.empty(), "more translations than fetched keys");
+            Check(batch_.front() == translated.key, "a key translated other than fetched");
+            Check(translated.down == ((batch_.front().flags & KeyStateDownFlag) != 0),
+                  "a press translated as a release, or the reverse");
+            batch_.pop_front();
+            repeating_ = translated.down;
+            if (translated.down)
+                repeatKey_ = translated.key;
+        } else {
+            Check(translated.down, "a release translated outside a fetch");
+            Check(repeating_, "a repeat after a release or a power notification");
+            Check(translated.key == repeatKey_, "a repeat of another key than the last pressed");
+        }
+        eventsDue_.assign(translated.events.begin(), translated.events.end());
+    }
+
+    void On(const Delivered& delivered)
+    {
+        Check(!eventsDue_.empty(), "an event that no translation gave");
+        Check(eventsDue_.front() == delivered.event, "an event other than translated");
+        eventsDue_.pop_front();
+    }
+
+    void On(const Acknowledged&)
+    {
+        Check(inBatch_, "an acknowledgement without a fetch");
+        Check(batch_.empty(), "acknowledged before every fetched key was translated");
+        Check(eventsDue_.empty(), "acknowledged before the last event was delivered");
+        inBatch_ = false;
+    }
+
+    void On(const PowerNotified&)
+    {
+        CheckIdle();
+        repeating_ = false;
+    }
+
+    std::deque<Key> queued_;
+    std::deque<Key> batch_;
+    std::deque<Key> eventsDue_;
+    bool inBatch_ = false;
+    bool repeating_ = false;
+    Key repeatKey_{};
+    std::uint32_t fetches_ = 0;
+};
+
+// ---------------------------------------------------------------- steps
+
+constexpr std::size_t kLargestBatch = 40;  // more than one fetch holds
+constexpr std::uint64_t kLongestPause = 2000;
+
+class Handheld {
+public:
+    explicit Handheld(FuzzedDataProvider& input) : input_(input) {}
+
+    void Step()
+    {
+        switch (input_.ConsumeIntegralInRange(0, 11)) {
+            case 0:
+                Interrupt(Codes(0));
+                break;
+            case 1:
+                Queue(Codes(1));
+                break;
+            case 2:
+                Interrupt({});
+                break;
+            case 3: {
+                std::uint8_t key = input_.ConsumeIntegralInRange<std::uint8_t>(0, 127);
+                Interrupt({key});
+                Interrupt({static_cast<std::uint8_t>(key | 0x80)});
+                break;
+            }
+            case 4:
+                host::AdvanceTime(input_.ConsumeIntegralInRange<std::uint64_t>(0, kLongestPause));
+                break;
+            case 5:
+            case 6:
+                Record(PowerNotified{});
+                KeybdDriverPowerHandler(input_.ConsumeBool() ? 1 : 0);
+                break;
+            case 7:
+                host::SpiFailNext(input_.ConsumeIntegralInRange<std::uint32_t>(0, 3));
+                break;
+            case 8:
+                host::ControllerSetBusyStuck(input_.ConsumeBool());
+                break;
+            case 9:
+                host::ControllerSetAnnouncedCount(input_.ConsumeIntegralInRange(-1, 255));
+                break;
+            case 10: {
+                const std::int32_t settings[2] = {input_.ConsumeIntegral<std::int32_t>(),
+                                                  input_.ConsumeIntegralInRange(-2, 40)};
+                KeybdDriverSetMode(0, 1, settings);
+                break;
+            }
+            default:
+                ChangeDevices();
+                break;
+        }
+        checker_.Read(TakeLog());
+        checker_.CheckIdle();
+    }
+
+private:
+    std::vector<std::uint8_t> Codes(std::size_t least)
+    {
+        std::size_t n = input_.ConsumeIntegralInRange(least, kLargestBatch);
+        return input_.ConsumeBytes<std::uint8_t>(n);
+    }
+
+    void Queue(const std::vector<std::uint8_t>& codes)
+    {
+        host::ControllerQueue(codes);
+        checker_.Queued(codes);
+    }
+
+    // The interrupt is raised with the thread idle, so it is fetched at once.
+    void Interrupt(const std::vector<std::uint8_t>& codes)
+    {
+        Queue(codes);
+        checker_.Read(TakeLog());
+        std::uint32_t before = checker_.fetches();
+        host::RaiseInterrupt(host::kKeyboardInterrupt);
+        host::WaitUntilIdle();
+        checker_.Read(TakeLog());
+        Check(checker_.fetches() > before, "a raised interrupt was never fetched");
+    }
+
+    void ChangeDevices()
+    {
+        switch (input_.ConsumeIntegralInRange(0, 6)) {
+            case 0:
+                host::UtilitySetPresent(input_.ConsumeBool());
+                break;
+            case 1:
+                host::DisplaySetPowerState(input_.ConsumeIntegralInRange<std::uint32_t>(0, 5));
+                break;
+            case 2:
+                host::DisplaySetFail(input_.ConsumeBool());
+                break;
+            case 3:
+                host::RasSetActiveConnections(input_.ConsumeIntegralInRange<std::uint32_t>(0, 2));
+                break;
+            case 4:
+                host::WindowQzutilSetPresent(input_.ConsumeBool());
+                break;
+            case 5:
+                host::SharedPageWrite32(
+                    kbd::kSharedChordWindow,
+                    input_.ConsumeBool() ? 0 : input_.ConsumeIntegral<std::uint32_t>());
+                break;
+            default:
+                host::SharedPageWrite16(kbd::kSharedKeyboardSetting,
+                                        input_.ConsumeIntegral<std::uint16_t>());
+                break;
+        }
+    }
+
+    FuzzedDataProvider& input_;
+    Checker checker_;
+};
+
+// The driver as at load, but running; the handheld at its defaults.
+void ResetDriver()
+{
+    host::ResetEmulation();
+    std::destroy_at(&kbd::translation);
+    std::construct_at(&kbd::translation);
+    std::destroy_at(&kbd::autoRepeat);
+    std::construct_at(&kbd::autoRepeat);
+    kbd::core.repeatState.store(kbd::RepeatIdle);
+    kbd::link.keyCodeCount.store(0);
+    TakeLog();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    host::ResetEmulation();
+    host::SetTraceListener(Listen);
+    Check(KeybdDriverInitializeEx(Callback) == 1, "the driver did not start");
+    host::WaitUntilIdle();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    ResetDriver();
+    FuzzedDataProvider input(data, size);
+    Handheld handheld(input);
+    while (input.remaining_bytes() > 0)
+        handheld.Step();
+    return 0;
+}
