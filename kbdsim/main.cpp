@@ -3,6 +3,7 @@
 // everything the driver does to the outside world.
 //
 //   kbdsim [--layout nordic|brazil|latam | --driver PATH] [--json] [--realtime] [SCRIPT | -]
+//   kbdsim chart [--layout NAME | --driver PATH] [--out FILE]
 
 #include <unistd.h>
 
@@ -14,17 +15,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/host.h"
 #include "host/trace.h"
+#include "kbdsim/chart.h"
 #include "kbdsim/driver_library.h"
+#include "kbdsim/help.h"
+#include "kbdsim/live.h"
 #include "kbdsim/script.h"
 #include "kbdsim/simulator.h"
-#include "kbdsim/trace_format.h"
+#include "kbdsim/trace_output.h"
 
 namespace {
 
@@ -32,12 +35,16 @@ constexpr int kExitRanToEnd = 0;
 constexpr int kExitNoLibrary = 1;
 constexpr int kExitBadInput = 2;
 
+const std::vector<std::string> kLayouts = {"nordic", "brazil", "latam"};
+
 struct Options {
     std::string layout = "nordic";
     std::string driver;
     bool json = false;
     bool realtime = false;
     std::string script = "-";
+    bool chart = false;
+    std::string chartOut = "-";
 };
 
 // The driver's interrupt thread never ends, so the process does not wait for
@@ -56,53 +63,33 @@ struct Options {
     Exit(status);
 }
 
-std::string Columns(const std::vector<kbdsim::CommandHelp>& entries)
-{
-    std::string text;
-    for (const kbdsim::CommandHelp& entry : entries) {
-        std::string usage = entry.usage;
-        if (usage.size() < 34)
-            usage.append(34 - usage.size(), ' ');
-        else
-            usage += "\n" + std::string(36, ' ');
-        text += "  " + usage + entry.summary + "\n";
-    }
-    return text;
-}
-
-std::string HelpFooter()
-{
-    return "\nScenario lines: one command per line; # starts a comment. Numbers are decimal or 0x\n"
-           "hexadecimal 32-bit words (a leading minus for setmode, getinfo ids and the display\n"
-           "settings). K is a key number, 0..127; B a raw code byte, 0..255.\n\n" +
-           Columns(kbdsim::kCommandHelp) +
-           "\nThe driver is started first, once, when press, release, tap, codes, interrupt, wait\n"
-           "or power comes before any start. Every command runs until the driver is idle again.\n"
-           "\nSet-up lines, allowed at any point (before the start they shape the start-up):\n\n" +
-           Columns(kbdsim::kSetHelp) +
-           "\nThe windowing model: one key-state array and one info block; for every key event\n"
-           "the simulator asks KeybdDriverVKeyToUnicode for its character, as the windowing\n"
-           "subsystem does. The readable trace ends with the text that was typed.\n"
-           "\nJSON trace kinds: key, char, call, thread, ack, pulse, spi, frame, register, mode,\n"
-           "escape, message; each line has t (milliseconds since the run began) and kind.\n"
-           "\nExit status: 0 the scenario ran to its end; 1 the library cannot be loaded or lacks\n"
-           "an export; 2 a bad option or a bad script line (nothing after that line runs).\n";
-}
-
 // The usage line as people write the command, and option values named for
 // what they are rather than their type.
 class HelpFormatter : public CLI::Formatter {
 public:
-    std::string make_usage(const CLI::App*, std::string) const override
-    {
-        return "Usage: kbdsim [--layout nordic|brazil|latam | --driver PATH] [--json] "
-               "[--realtime] [SCRIPT | -]\n";
-    }
+    explicit HelpFormatter(std::string usage) : usage_(std::move(usage)) {}
+    std::string make_usage(const CLI::App*, std::string) const override { return usage_; }
     std::string make_option_opts(const CLI::Option* option) const override
     {
         return option->get_option_text().empty() ? "" : " " + option->get_option_text();
     }
+
+private:
+    std::string usage_;
 };
+
+// --layout and --driver, on the main command and on `chart`.
+void AddLibraryOptions(CLI::App& app, std::string& layout, std::string& driver)
+{
+    CLI::Option* layoutOption =
+        app.add_option("--layout", layout,
+                       "load the built library of this layout: nordic (default), brazil or latam")
+            ->check(CLI::IsMember(kLayouts))
+            ->option_text("NAME");
+    app.add_option("--driver", driver, "load the driver library at PATH instead")
+        ->excludes(layoutOption)
+        ->option_text("PATH");
+}
 
 Options ParseOptions(int argc, char** argv)
 {
@@ -111,82 +98,64 @@ Options ParseOptions(int argc, char** argv)
         "kbdsim: loads a keyboard driver library the way the windowing subsystem does, runs a\n"
         "scenario against the simulated handheld and traces what the driver does.",
         "kbdsim");
-    CLI::Option* layout =
-        app.add_option("--layout", options.layout,
-                       "load the built library of this layout: nordic (default), brazil or latam")
-            ->check(CLI::IsMember({"nordic", "brazil", "latam"}))
-            ->option_text("NAME");
-    app.add_option("--driver", options.driver, "load the driver library at PATH instead")
-        ->excludes(layout)
-        ->option_text("PATH");
+    AddLibraryOptions(app, options.layout, options.driver);
     app.add_flag("--json", options.json,
                  "the trace as JSON Lines on standard output, and nothing else there");
     app.add_flag("--realtime", options.realtime,
                  "time is the machine's clock and wait sleeps (default: simulated time)");
-    app.add_option("script", options.script, "the scenario file; - or nothing reads standard input")
+    app.add_option("script", options.script,
+                   "the scenario file; - or nothing reads standard input (a live session on a "
+                   "terminal)")
         ->option_text("SCRIPT");
-    app.formatter(std::make_shared<HelpFormatter>());
+    app.formatter(std::make_shared<HelpFormatter>(
+        "Usage: kbdsim [--layout nordic|brazil|latam | --driver PATH] [--json] [--realtime] "
+        "[SCRIPT | -]\n"
+        "       kbdsim chart [--layout NAME | --driver PATH] [--out FILE]\n"));
     app.get_formatter()->column_width(22);
-    app.footer(HelpFooter());
+    app.footer(kbdsim::ScenarioHelp());
+
+    std::string chartLayout, chartDriver;
+    CLI::App* chart = app.add_subcommand(
+        "chart",
+        "draw a layout's keyboard as an SVG picture, from what its library answers: each key at\n"
+        "its place with its base, Shift and AltGr characters, the AltGr-lock character where it\n"
+        "differs, dead keys in red, the numeric overlay on its sixteen keys, and the keys\n"
+        "without characters named by what they do.");
+    AddLibraryOptions(*chart, chartLayout, chartDriver);
+    chart
+        ->add_option("--out", options.chartOut,
+                     "write the picture to FILE (default: standard output)")
+        ->option_text("FILE");
+    chart->formatter(std::make_shared<HelpFormatter>(
+        "Usage: kbdsim chart [--layout nordic|brazil|latam | --driver PATH] [--out FILE]\n"));
+    chart->get_formatter()->column_width(22);
+    chart->footer(
+        "\nExample: kbdsim chart --layout brazil --out chart-brazil.svg\n"
+        "tools/charts.sh draws the charts of all three layouts into docs/.");
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        std::fputs(app.help().c_str(), stdout);
+        const CLI::App* which = chart->parsed() ? chart : &app;
+        std::fputs(which->help().c_str(), stdout);
         Exit(kExitRanToEnd);
     } catch (const CLI::ParseError& error) {
-        Fail(kExitBadInput, std::string(error.what()) + "\n(kbdsim --help describes the options)");
+        std::string where = chart->parsed() ? "kbdsim chart --help" : "kbdsim --help";
+        Fail(kExitBadInput, std::string(error.what()) + "\n(" + where + " describes the options)");
+    }
+    if (chart->parsed()) {
+        options.chart = true;
+        if (!options.driver.empty() || options.layout != "nordic") {
+            if (!chartLayout.empty() || !chartDriver.empty())
+                Fail(kExitBadInput, "give --layout or --driver once, after chart");
+        }
+        if (!chartLayout.empty())
+            options.layout = chartLayout;
+        if (!chartDriver.empty())
+            options.driver = chartDriver;
     }
     return options;
 }
-
-// Writes the trace as it happens. Records arrive on whichever thread made
-// them (the driver's interrupt thread for most key events).
-class TraceOutput {
-public:
-    TraceOutput(bool json, bool colour, bool flushEachRecord)
-        : json_(json), flushEachRecord_(flushEachRecord), readable_(colour)
-    {
-    }
-
-    void Record(const host::TraceRecord& record)
-    {
-        std::lock_guard lock(mutex_);
-        Write(json_ ? kbdsim::JsonLine(record) + "\n" : readable_.Add(record));
-        if (flushEachRecord_)
-            std::fflush(stdout);
-    }
-
-    void CommandLine(const std::string& text)
-    {
-        std::lock_guard lock(mutex_);
-        if (!json_)
-            Write(readable_.CommandLine(text));
-    }
-
-    void CommandDone()
-    {
-        std::lock_guard lock(mutex_);
-        if (!json_)
-            Write(readable_.Flush());
-        std::fflush(stdout);
-    }
-
-    void End(const std::vector<std::uint32_t>& typed)
-    {
-        std::lock_guard lock(mutex_);
-        if (!json_)
-            Write(readable_.TypedText(typed));
-    }
-
-private:
-    static void Write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
-
-    std::mutex mutex_;
-    bool json_;
-    bool flushEachRecord_;
-    kbdsim::ReadableTrace readable_;
-};
 
 std::string LibraryPath(const Options& options)
 {
@@ -199,11 +168,51 @@ std::string LibraryPath(const Options& options)
     return path;
 }
 
+std::string LayoutTitle(const Options& options, const std::string& path)
+{
+    if (!options.driver.empty())
+        return std::filesystem::path(path).filename().string();
+    const char* name = options.layout == "nordic"   ? "Nordic"
+                       : options.layout == "brazil" ? "Brazilian Portuguese"
+                                                    : "Latin American Spanish";
+    return std::string("kbd") + options.layout + ": the " + name + " layout";
+}
+
+kbdsim::DriverLibrary Load(const std::string& path)
+{
+    std::string error;
+    std::optional<kbdsim::DriverLibrary> library = kbdsim::LoadDriverLibrary(path, error);
+    if (!library)
+        Fail(kExitNoLibrary, error);
+    return *library;
+}
+
+[[noreturn]] void DrawChart(const Options& options)
+{
+    std::string path = LibraryPath(options);
+    kbdsim::DriverLibrary library = Load(path);
+    kbdsim::LayoutChart chart = kbdsim::ProbeLayout(library, LayoutTitle(options, path));
+    std::string svg = kbdsim::ChartSvg(chart);
+    if (options.chartOut == "-") {
+        std::fwrite(svg.data(), 1, svg.size(), stdout);
+        Exit(kExitRanToEnd);
+    }
+    std::ofstream file(options.chartOut, std::ios::binary);
+    file << svg;
+    file.close();
+    if (!file)
+        Fail(kExitBadInput,
+             "cannot write the chart to " + options.chartOut + ": " + std::strerror(errno));
+    Exit(kExitRanToEnd);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     Options options = ParseOptions(argc, argv);
+    if (options.chart)
+        DrawChart(options);
     if (options.realtime)
         host::SetClockMode(host::ClockMode::Real);
 
@@ -219,18 +228,23 @@ int main(int argc, char** argv)
     }
     std::istream& input = fromStdin ? std::cin : file;
     std::string scriptName = fromStdin ? "<stdin>" : options.script;
-    bool typedLive = fromStdin && isatty(STDIN_FILENO);
+    bool live = fromStdin && isatty(STDIN_FILENO);
 
-    std::string error;
-    std::optional<kbdsim::DriverLibrary> library =
-        kbdsim::LoadDriverLibrary(LibraryPath(options), error);
-    if (!library)
-        Fail(kExitNoLibrary, error);
+    std::string path = LibraryPath(options);
+    kbdsim::DriverLibrary library = Load(path);
 
     bool colour = isatty(STDOUT_FILENO) && std::getenv("NO_COLOR") == nullptr;
-    TraceOutput output(options.json, colour, options.realtime);
+    kbdsim::TraceOutput output(options.json, colour, options.realtime);
     host::SetTraceListener([&output](const host::TraceRecord& record) { output.Record(record); });
-    kbdsim::Simulator simulator(*library);
+    kbdsim::Simulator simulator(library);
+
+    if (live) {
+        std::string about =
+            options.driver.empty() ? "the " + options.layout + " layout (" + path + ")" : path;
+        kbdsim::RunLiveSession({simulator, output, about, options.json, options.realtime, colour});
+        output.End(simulator.TypedText());
+        Exit(kExitRanToEnd);
+    }
 
     std::string line;
     for (int number = 1; std::getline(input, line); ++number) {
@@ -244,10 +258,8 @@ int main(int argc, char** argv)
         }
         if (!parsed.command)
             continue;
-        // Someone typing sees their own line; a file's lines are echoed so the
-        // trace reads against them.
-        if (!typedLive)
-            output.CommandLine(line.substr(line.find_first_not_of(" \t")));
+        // A file's lines are echoed so that the trace reads against them.
+        output.CommandLine(line.substr(line.find_first_not_of(" \t")));
         simulator.Run(*parsed.command);
         output.CommandDone();
     }

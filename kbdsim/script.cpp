@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kbdsim/key_names.h"
+
 namespace kbdsim {
 
 namespace {
@@ -68,7 +70,7 @@ std::size_t EditDistance(std::string_view a, std::string_view b)
 bool IsClose(std::string_view typed, std::string_view known)
 {
     std::string a = Lower(typed);
-    if (a.size() >= 2 && (known.starts_with(a) || a.starts_with(known)))
+    if (a.size() >= 2 && known.size() >= 2 && (known.starts_with(a) || a.starts_with(known)))
         return true;
     return EditDistance(a, known) <= (known.size() <= 4 ? 1u : 2u);
 }
@@ -85,8 +87,7 @@ std::string Alternatives(const std::vector<std::string_view>& words, std::string
     return text;
 }
 
-// " (did you mean 'press' or 'release'?)", or nothing when no word is close.
-std::string DidYouMean(std::string_view typed, const std::vector<std::string_view>& known)
+std::string CloseWords(std::string_view typed, const std::vector<std::string_view>& known)
 {
     std::vector<std::string_view> close;
     for (std::string_view word : known)
@@ -192,7 +193,7 @@ public:
                 return std::string(choice);
             }
         }
-        Fail("expected " + what + ", not " + Quote(word) + DidYouMean(word, choices));
+        Fail("expected " + what + ", not " + Quote(word) + CloseWords(word, choices));
         return std::nullopt;
     }
 
@@ -267,14 +268,37 @@ private:
     std::string error_;
 };
 
+std::vector<std::string_view> KeyNameWords()
+{
+    std::vector<std::string_view> names;
+    for (const KeyName& entry : KeyNames())
+        names.push_back(entry.name);
+    return names;
+}
+
+// A key is a number, or a name where the key has an obvious one. A word that
+// starts like a number is taken as one, so that "-1" and "200" are reported as
+// out of range rather than as unknown names.
 std::optional<std::vector<std::uint8_t>> KeyNumbers(Arguments& args)
 {
     if (args.AtEnd()) {
-        args.FailUsage("no key numbers given (keys are 0..127)");
+        args.FailUsage("no keys given (a key is a number 0..127 or a name such as lshift or a)");
         return std::nullopt;
     }
     std::vector<std::uint8_t> keys;
     while (!args.AtEnd() && !args.Failed()) {
+        std::string_view word = args.Peek();
+        if (!std::isdigit(static_cast<unsigned char>(word[0])) && word[0] != '-') {
+            args.Skip();
+            if (std::optional<std::uint8_t> key = KeyByName(word)) {
+                keys.push_back(*key);
+                continue;
+            }
+            args.Fail(Quote(word) + " is not a key: write a key number 0..127 or a key name" +
+                      CloseWords(word, KeyNameWords()) +
+                      "; kbdsim --help (or help keys in a live session) lists the names");
+            break;
+        }
         std::optional<std::uint32_t> key = args.Unsigned("key number", 0, 127, "keys are 0..127");
         if (key)
             keys.push_back(static_cast<std::uint8_t>(*key));
@@ -676,6 +700,25 @@ std::vector<CommandHelp> HelpOf(auto const& table)
 const std::vector<CommandHelp> kCommandHelp = HelpOf(kCommandTable);
 const std::vector<CommandHelp> kSetHelp = HelpOf(kSetTable);
 
+std::string DidYouMean(std::string_view typed, const std::vector<std::string_view>& known)
+{
+    return CloseWords(typed, known);
+}
+
+std::string HelpColumns(const std::vector<CommandHelp>& entries)
+{
+    std::string text;
+    for (const CommandHelp& entry : entries) {
+        std::string usage = entry.usage;
+        if (usage.size() < 34)
+            usage.append(34 - usage.size(), ' ');
+        else
+            usage += "\n" + std::string(36, ' ');
+        text += "  " + usage + entry.summary + "\n";
+    }
+    return text;
+}
+
 bool StartsDriverFirst(const Command& command)
 {
     return std::holds_alternative<KeysCommand>(command) ||
@@ -710,7 +753,7 @@ ParsedLine ParseLine(std::string_view line)
     for (const CommandEntry& entry : kCommandTable)
         if (std::find(names.begin(), names.end(), entry.name) == names.end())
             names.push_back(entry.name);
-    std::string close = DidYouMean(words[0], names);
+    std::string close = CloseWords(words[0], names);
     if (!close.empty())
         return {std::nullopt, "unknown command " + Quote(words[0]) + close};
     return {std::nullopt, "unknown command " + Quote(words[0]) + "; the commands are " +

@@ -117,4 +117,10 @@ struct CommandHelp {
 extern const std::vector<CommandHelp> kCommandHelp;
 extern const std::vector<CommandHelp> kSetHelp;
 
+// Help entries as two aligned columns, usage and summary.
+std::string HelpColumns(const std::vector<CommandHelp>& entries);
+
+// " (did you mean 'press' or 'release'?)", or nothing when no word is close.
+std::string DidYouMean(std::string_view typed, const std::vector<std::string_view>& known);
+
 }  // namespace kbdsim

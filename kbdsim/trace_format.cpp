@@ -219,7 +219,8 @@ constexpr NamedKey kNamedKeys[] = {
 };
 // clang-format on
 
-// The two marks key translation puts on some events; they have no names.
+// The two marks key translation puts on some events; they have no names, so
+// they are shown as they are, together in one bracket.
 constexpr std::uint32_t kMarks = 0x03000000;
 
 std::string VirtualKeyWord(std::uint32_t vk)
@@ -227,10 +228,36 @@ std::string VirtualKeyWord(std::uint32_t vk)
     std::string text = VirtualKeyName(vk & 0xFF);
     if ((vk & ~0xFFu & ~kMarks) != 0)
         return Hex8(vk) + " (" + text + ")";
-    for (std::uint32_t mark : {0x01000000u, 0x02000000u})
-        if ((vk & mark) != 0)
-            text += " [" + Hex8(mark) + "]";
+    if ((vk & kMarks) != 0)
+        text += " [" + Hex8(vk & kMarks) + "]";
     return text;
+}
+
+// What an event without a character is for, where the driver made it up or
+// gave it a role: "dummy stroke", "chord key 3".
+std::string EventRole(std::uint32_t vk, std::uint32_t flags)
+{
+    std::uint32_t key = vk & 0xFF;
+    bool press = (flags & KeyStateDownFlag) != 0;
+    if ((vk & ~0xFFu & ~kMarks) != 0)
+        return "";
+    if (key == 0x00)
+        return "dummy stroke";
+    if (key == 0xFF)
+        return "hot-key event";
+    if (key == 0x83 && (vk & 0x01000000) != 0)
+        return "key-state reset";
+    if (key == 0xDF)
+        return "utility key";
+    if (key == 0x90 && (vk & kMarks) == kMarks)
+        return press ? "numeric overlay on" : "numeric overlay off";
+    if (key == 0x14)
+        return "Caps Lock";
+    if (key >= 0xC1 && key <= 0xCB)
+        return "chord key " + std::to_string(key - 0xC1 + 1);
+    if (key >= 0xD1 && key <= 0xD3)
+        return "chord key " + std::to_string(key - 0xD1 + 12);
+    return "";
 }
 
 std::string EventAction(std::uint32_t flags, std::uint32_t event)
@@ -369,15 +396,18 @@ std::string RegisterText(const host::RegisterLine& r)
     constexpr std::uint32_t kSharedPage = 0xA8014000;
     constexpr std::uint32_t kSharedPageSize = 0x2000;
     if (r.addr == kPowerSequenceRegister) {
-        const char* step = r.value == 0x2000   ? " (power-off begins)"
+        const char* step = r.value == 0x2000   ? " (power-off starts)"
                            : r.value == 0x200F ? " (power-off ends)"
-                           : r.value == 0x2010 ? " (power-on begins)"
+                           : r.value == 0x2010 ? " (power-on starts)"
                            : r.value == 0x201F ? " (power-on ends)"
                                                : "";
         return "power-sequence register ← " + Hex(r.value) + step;
     }
     if (r.addr == kGpioEdgeDetect)
         return "GPIO edge-detect status ← " + Hex(r.value) + " (clears latched edges)";
+    if (r.addr == kSharedPage + 0x600)
+        return "shared page 0x600 ← " + Hex(r.value) + " (utility key: the AltGr lock was " +
+               (r.value != 0 ? "on)" : "off)");
     if (r.addr >= kSharedPage && r.addr < kSharedPage + kSharedPageSize)
         return "shared page " + Hex(r.addr - kSharedPage) + " ← " + Hex(r.value);
     return "register " + Hex8(r.addr) + " ← " + Hex(r.value);
@@ -388,36 +418,22 @@ std::string ModeText(const host::ModeLine& m)
     const char* name = m.id == 0x64   ? "Caps Lock"
                        : m.id == 0x69 ? "AltGr lock"
                        : m.id == 0x6B ? "numeric overlay"
-                                      : nullptr;
-    std::string mode = name ? name : "mode " + Hex(m.id);
-    return "\"QZU1:\" " + mode + (m.on ? " on" : " off");
-}
-
-std::string EscapeText(const host::EscapeLine& e)
-{
-    std::string outcome = e.result < 0 ? " — FAILED (" + std::to_string(e.result) + ")" : "";
-    if (e.code == 0x1804) {
-        std::string state = std::to_string(e.value);
-        if (e.result >= 0)
-            state += (e.value == 3 || e.value == 4) ? " (off)" : " (on)";
-        return "display power state: " + state + outcome;
-    }
-    int setting = e.code == 0xC0230004 ? 1 : e.code == 0xC0230008 ? 2 : 0;
-    if (setting != 0 && e.in) {
-        bool write = *e.in == 1 || *e.in == 11;
-        return "display setting" + std::to_string(setting) + (write ? " ← " : " read: ") +
-               std::to_string(e.value) + outcome;
-    }
-    return "display escape " + Hex(e.code) + (e.in ? " in " + Hex(*e.in) : "") + ", value " +
-           std::to_string(e.value) + outcome;
+                                      : "mode";
+    return "\"QZU1:\" " + std::string(name) + (m.on ? " on" : " off") + " (mode " + Hex(m.id) + ")";
 }
 
 std::string MessageText(const host::MessageLine& m)
 {
-    const char* name = m.msg == 0x201 ? " (WM_LBUTTONDOWN)" : m.msg == 0x400 ? " (WM_USER)" : "";
     std::string window = Hex(m.hwnd) + (m.name.empty() ? "" : " \"" + m.name + "\"");
-    return "message " + Hex(m.msg) + name + " to window " + window +
-           (m.delivered ? "" : " — not delivered");
+    std::string text = "message " + Hex(m.msg);
+    if (m.msg == 0x201)
+        text = "chord key: message 0x201 (WM_LBUTTONDOWN)";
+    else if (m.msg == 0x400)
+        text = "utility key: message 0x400 (WM_USER)";
+    text += " to window " + window;
+    if (m.msg == 0x201)
+        text += " (the handle at shared page 0x1600)";
+    return text + (m.delivered ? "" : " — not delivered");
 }
 
 std::string CallText(const host::CallLine& c)
@@ -534,10 +550,11 @@ std::string ReadableTrace::KeyText(const host::KeyLine& key, const host::CharLin
 
     std::uint32_t event = character ? character->event : key.flags;
     std::string text = Pad(EventAction(key.flags, event), 8);
-    text += Pad(VirtualKeyWord(key.vk), 26);
-    text += Pad("scan " + (key.scan == 0 ? std::string("0") : Hex2(key.scan)), 13);
+    text += Pad(VirtualKeyWord(key.vk), 24) + " ";
+    text += Pad("scan " + (key.scan == 0 ? std::string("0") : Hex2(key.scan)), 12);
+    std::string role = EventRole(key.vk, key.flags);
     if (character == nullptr)
-        return text;
+        return role.empty() ? text : text + Paint(kDim, role);
 
     const host::CharLine& c = *character;
     if (c.result != 0)
@@ -551,11 +568,14 @@ std::string ReadableTrace::KeyText(const host::KeyLine& key, const host::CharLin
         colour = kGreen;
     } else if ((shift & 0x2000) != 0) {
         what = "Alt+number entry";
+    } else if (!role.empty()) {
+        what = role;
+        colour = kDim;
     } else if ((key.flags & KeyStateDownFlag) != 0) {
         what = "no character";
         colour = kDim;
     }
-    text += Paint(colour, Pad(what, 17)) + " ";
+    text += Paint(colour, Pad(what, 20)) + " ";
     if (c.shift)
         text += Paint(kDim, "shift " + Hex8(shift) + ModifierNames(shift));
     return text;
@@ -576,7 +596,43 @@ std::string ReadableTrace::CharText(const host::CharLine& c) const
     return text;
 }
 
-std::string ReadableTrace::Describe(const host::TraceBody& body) const
+// A read of a display setting is remembered, so that the write that follows
+// can say which way the setting went.
+std::string ReadableTrace::EscapeText(const host::EscapeLine& e)
+{
+    std::string outcome = e.result < 0 ? " — FAILED (" + std::to_string(e.result) + ")" : "";
+    if (e.code == 0x1804) {
+        std::string text = "display power state (escape 0x1804)";
+        if (e.result < 0)
+            return text + outcome + ": the display counts as on";
+        bool off = e.value == 3 || e.value == 4;
+        return text + ": " + std::to_string(e.value) + (off ? ", off" : ", on");
+    }
+    int setting = e.code == 0xC0230004 ? 1 : e.code == 0xC0230008 ? 2 : 0;
+    if (setting != 0 && e.in) {
+        std::optional<std::int32_t>& read = settingRead_[setting - 1];
+        std::string name = "display setting " + std::to_string(setting);
+        bool write = *e.in == 1 || *e.in == 11;
+        if (!write) {
+            read.reset();
+            if (e.result < 0)
+                return name + " read" + outcome;
+            read = e.value;
+            return name + " is " + std::to_string(e.value);
+        }
+        std::string step = "set to ";
+        if (read && e.value < *read)
+            step = "down to ";
+        else if (read && e.value > *read)
+            step = "up to ";
+        read.reset();
+        return name + " " + step + std::to_string(e.value) + outcome;
+    }
+    return "display escape " + Hex(e.code) + (e.in ? " in " + Hex(*e.in) : "") + ", value " +
+           std::to_string(e.value) + outcome;
+}
+
+std::string ReadableTrace::Describe(const host::TraceBody& body)
 {
     return std::visit(
         Overloaded{
@@ -593,7 +649,7 @@ std::string ReadableTrace::Describe(const host::TraceBody& body) const
             [](const host::FrameLine& f) { return FrameText(f); },
             [](const host::RegisterLine& r) { return RegisterText(r); },
             [](const host::ModeLine& m) { return ModeText(m); },
-            [](const host::EscapeLine& e) { return EscapeText(e); },
+            [&](const host::EscapeLine& e) { return EscapeText(e); },
             [](const host::MessageLine& m) { return MessageText(m); },
         },
         body);

@@ -2,6 +2,7 @@
 // trace for people.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,11 +43,13 @@ private:
                      const std::string& text) const;
     std::string KeyText(const host::KeyLine& key, const host::CharLine* character) const;
     std::string CharText(const host::CharLine& line) const;
-    std::string Describe(const host::TraceBody& body) const;
+    std::string Describe(const host::TraceBody& body);
+    std::string EscapeText(const host::EscapeLine& escape);
     std::string Paint(std::string_view colour, const std::string& text) const;
 
     bool colour_;
     std::optional<host::TraceRecord> heldKey_;
+    std::array<std::optional<std::int32_t>, 2> settingRead_;  // display settings 1 and 2
 };
 
 }  // namespace kbdsim

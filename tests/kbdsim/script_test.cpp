@@ -42,6 +42,16 @@ TEST(ScriptLine, KeysAreDecimalOrHexAndACommentEndsTheLine)
     EXPECT_EQ(Parse<KeysCommand>("release 0X10").keys, (std::vector<std::uint8_t>{16}));
 }
 
+TEST(ScriptLine, KeysHaveNamesInAnyCaseBesideTheirNumbers)
+{
+    EXPECT_EQ(Parse<KeysCommand>("tap lshift a SPACE Chord14 digit0 12").keys,
+              (std::vector<std::uint8_t>{83, 49, 116, 15, 26, 12}));
+    EXPECT_EQ(Parse<KeysCommand>("press altgrlock lctrl utility").keys,
+              (std::vector<std::uint8_t>{120, 114, 127}));
+    EXPECT_EQ(Parse<KeysCommand>("release left right up down esc enter").keys,
+              (std::vector<std::uint8_t>{105, 107, 90, 106, 1, 76}));
+}
+
 TEST(ScriptLine, CodesRaiseTheInterruptAndQueueDoesNot)
 {
     CodesCommand codes = Parse<CodesCommand>("codes 0x31 0xB1 255");
@@ -160,7 +170,9 @@ TEST(ScriptLine, BadLinesSayWhatIsWrongAndWhatWouldBeRight)
         {"press", {"key", "press K..."}},
         {"press 128", {"128", "0..127"}},
         {"tap 49 -1", {"-1", "0..127"}},
-        {"release x", {"'x'", "decimal", "0x"}},
+        {"release xx", {"'xx'", "not a key", "0..127", "key name", "'x'"}},
+        {"tap lshit", {"'lshit'", "'lshift'"}},
+        {"tap 0xZZ", {"'0xZZ'", "decimal", "0x"}},
         {"codes 256", {"256", "0..255"}},
         {"queue", {"queue B..."}},
         {"start now", {"'now'", "start"}},

@@ -101,6 +101,78 @@ TEST(ReadableTrace, MarksRepeatsAndReleasesAreSpelledOut)
     EXPECT_NE(release.find("release"), std::string::npos) << release;
 }
 
+// The events the driver makes up, and the keys with a role, say so where a
+// character would stand.
+TEST(ReadableTrace, MadeUpEventsAreNamed)
+{
+    struct Case {
+        std::uint32_t vk;
+        std::uint32_t flags;
+        const char* says;
+    };
+    const Case cases[] = {
+        {0x01000000, 0x80, "VK 0x00 [0x01000000]"}, {0x01000000, 0x80, "dummy stroke"},
+        {0x000000FF, 0x80, "hot-key event"},        {0x01000083, 0x80, "key-state reset"},
+        {0x000000DF, 0x80, "utility key"},          {0x020000C1, 0x80, "chord key 1"},
+        {0x020000D3, 0x80, "chord key 14"},         {0x03000090, 0x80, "numeric overlay on"},
+        {0x03000090, 0x00, "numeric overlay off"},  {0x03000090, 0x80, "VK_NUMLOCK [0x03000000]"},
+    };
+    for (const Case& c : cases) {
+        ReadableTrace trace(false);
+        trace.Add({0, host::KeyLine{c.vk, 0, c.flags}});
+        std::string line = trace.Add({0, host::CharLine{c.vk, c.flags, 0, 0, 1, 0xFF, 0x00010080}});
+        EXPECT_NE(line.find(c.says), std::string::npos) << c.says << " in " << line;
+    }
+}
+
+TEST(ReadableTrace, DeviceHappeningsInWords)
+{
+    struct Case {
+        host::TraceBody body;
+        const char* says;
+    };
+    const Case cases[] = {
+        {host::ModeLine{0x64, true}, "Caps Lock on (mode 0x64)"},
+        {host::ModeLine{0x69, false}, "AltGr lock off (mode 0x69)"},
+        {host::ModeLine{0x6B, true}, "numeric overlay on (mode 0x6B)"},
+        {host::EscapeLine{0x1804, std::nullopt, 4, 1},
+         "display power state (escape 0x1804): 4, off"},
+        {host::EscapeLine{0x1804, std::nullopt, 0, 1}, "0, on"},
+        {host::EscapeLine{0x1804, std::nullopt, 0, -1}, "FAILED (-1): the display counts as on"},
+        {host::RegisterLine{0xA4400400, 0x2000}, "power-off starts"},
+        {host::RegisterLine{0xA4400400, 0x200F}, "power-off ends"},
+        {host::RegisterLine{0xA4400400, 0x2010}, "power-on starts"},
+        {host::RegisterLine{0xA4400400, 0x201F}, "power-on ends"},
+        {host::RegisterLine{0xA8014600, 1}, "utility key: the AltGr lock was on"},
+        {host::MessageLine{0x1234, "", 0x201, true},
+         "chord key: message 0x201 (WM_LBUTTONDOWN) to window 0x1234"},
+        {host::MessageLine{0xA110, "QZUTIL", 0x400, true},
+         "utility key: message 0x400 (WM_USER) to window 0xA110 \"QZUTIL\""},
+        {host::MessageLine{0xA110, "QZUTIL", 0x400, false}, "not delivered"},
+    };
+    for (const Case& c : cases) {
+        ReadableTrace trace(false);
+        std::string line = trace.Add({0, c.body});
+        EXPECT_NE(line.find(c.says), std::string::npos) << c.says << " in " << line;
+    }
+}
+
+TEST(ReadableTrace, DisplaySettingStepsSayTheirDirection)
+{
+    ReadableTrace trace(false);
+    EXPECT_NE(trace.Add({0, host::EscapeLine{0xC0230004, 0, 2, 1}}).find("display setting 1 is 2"),
+              std::string::npos);
+    EXPECT_NE(
+        trace.Add({0, host::EscapeLine{0xC0230004, 1, -2, 1}}).find("display setting 1 down to -2"),
+        std::string::npos);
+    trace.Add({0, host::EscapeLine{0xC0230008, 10, 7, 1}});
+    EXPECT_NE(
+        trace.Add({0, host::EscapeLine{0xC0230008, 11, 11, 1}}).find("display setting 2 up to 11"),
+        std::string::npos);
+    EXPECT_NE(trace.Add({0, host::EscapeLine{0xC0230008, 10, 0, -1}}).find("read — FAILED (-1)"),
+              std::string::npos);
+}
+
 TEST(ReadableTrace, AKeyLineWithoutItsCharLineIsNotLost)
 {
     ReadableTrace trace(false);

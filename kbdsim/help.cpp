@@ -1,0 +1,124 @@
+#include "kbdsim/help.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kbdsim/key_names.h"
+#include "kbdsim/script.h"
+
+namespace kbdsim {
+
+namespace {
+
+std::string_view FirstWord(std::string_view text)
+{
+    return text.substr(0, text.find(' '));
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+const char* const kKeysParagraph =
+    "K is a key: a key number 0..127, or one of these names (any case):\n";
+
+const char* const kSessionParagraph =
+    "In a live session: help [COMMAND | set | keys], quit (or Ctrl-D). Up and Down recall\n"
+    "earlier lines, Tab completes commands and key names.\n";
+
+std::string AllCommands()
+{
+    return "Commands, one per line as in a scenario file (# starts a comment):\n\n" +
+           HelpColumns(kCommandHelp) + "\nSet-up lines (help set):\n\n" + HelpColumns(kSetHelp) +
+           "\n" + kKeysParagraph + KeyNamesSummary() + "\n" + kSessionParagraph;
+}
+
+// The entries of one command: its usage lines and the continuation lines
+// that follow them.
+std::vector<CommandHelp> EntriesOf(std::string_view command)
+{
+    std::vector<CommandHelp> entries;
+    bool inside = false;
+    for (const CommandHelp& entry : kCommandHelp) {
+        if (*entry.usage != '\0')
+            inside = FirstWord(entry.usage) == command;
+        if (inside)
+            entries.push_back(entry);
+    }
+    return entries;
+}
+
+}  // namespace
+
+std::string ScenarioHelp()
+{
+    return "\nScenario lines: one command per line; # starts a comment. Numbers are decimal or 0x\n"
+           "hexadecimal 32-bit words (a leading minus for setmode, getinfo ids and the display\n"
+           "settings). K is a key number, 0..127, or a key name (below); B a raw code byte,\n"
+           "0..255.\n\n" +
+           HelpColumns(kCommandHelp) +
+           "\nThe driver is started first, once, when press, release, tap, codes, interrupt, wait\n"
+           "or power comes before any start. Every command runs until the driver is idle again.\n"
+           "\nSet-up lines, allowed at any point (before the start they shape the start-up):\n\n" +
+           HelpColumns(kSetHelp) + "\nKey names, any case, the same keys in every layout:\n" +
+           KeyNamesSummary() +
+           "\nThe windowing model: one key-state array and one info block; for every key event\n"
+           "the simulator asks KeybdDriverVKeyToUnicode for its character, as the windowing\n"
+           "subsystem does. The readable trace ends with the text that was typed.\n"
+           "\nJSON trace kinds: key, char, call, thread, ack, pulse, spi, frame, register, mode,\n"
+           "escape, message; each line has t (milliseconds since the run began) and kind.\n"
+           "\nLive session: with no SCRIPT (or -) on a terminal, kbdsim shows a prompt and runs\n"
+           "each line as it is entered; help lists the commands there. With --realtime a held\n"
+           "key repeats on the screen until it is released.\n"
+           "\nLayout charts: kbdsim chart --layout NAME [--out FILE] draws the keyboard of a\n"
+           "layout as SVG, from what the library answers (kbdsim chart --help).\n"
+           "\nExit status: 0 the scenario ran to its end; 1 the library cannot be loaded or lacks\n"
+           "an export; 2 a bad option or a bad script line (nothing after that line runs).\n";
+}
+
+std::vector<std::string> HelpTopics()
+{
+    std::vector<std::string> topics;
+    for (const CommandHelp& entry : kCommandHelp) {
+        std::string word(FirstWord(entry.usage));
+        if (!word.empty() && std::find(topics.begin(), topics.end(), word) == topics.end())
+            topics.push_back(word);
+    }
+    topics.push_back("keys");
+    return topics;
+}
+
+std::string LiveHelp(const std::string& topic)
+{
+    std::string word = Lower(topic);
+    if (word.empty())
+        return AllCommands();
+    if (word == "keys" || word == "key")
+        return "Keys: a key number 0..127, or a name (any case):\n\n" + KeyNamesTable();
+    if (word == "set")
+        return "Set-up lines change the simulated handheld; before the start they shape it:\n\n" +
+               HelpColumns(kSetHelp);
+    std::vector<CommandHelp> entries = EntriesOf(word);
+    if (!entries.empty()) {
+        std::string text = HelpColumns(entries);
+        if (word == "press" || word == "release" || word == "tap")
+            text += "\n" + std::string(kKeysParagraph) + KeyNamesSummary();
+        return text;
+    }
+    std::vector<std::string> topics = HelpTopics();
+    std::vector<std::string_view> known(topics.begin(), topics.end());
+    return "no help for '" + topic + "'" + DidYouMean(topic, known) + "; the topics are " + [&] {
+        std::string list;
+        for (std::size_t i = 0; i < topics.size(); ++i)
+            list += (i > 0 ? ", " : "") + topics[i];
+        return list;
+    }() + "\n";
+}
+
+}  // namespace kbdsim

@@ -1,0 +1,306 @@
+// The live session runs readline's callback interface in a poll loop, so
+// that trace text arriving between commands (auto-repeat with --realtime)
+// can be printed above the prompt without tearing the line being typed.
+// Everything that touches the terminal happens on this thread: other threads
+// only queue text and wake the loop through a pipe.
+
+#include "kbdsim/live.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <readline/history.h>
+#include <readline/readline.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kbdsim/help.h"
+#include "kbdsim/key_names.h"
+#include "kbdsim/script.h"
+#include "kbdsim/trace_format.h"
+
+namespace kbdsim {
+
+namespace {
+
+constexpr int kHistoryLines = 1000;
+
+// Text from other threads, waiting for the loop to print it.
+struct Pending {
+    std::mutex mutex;
+    std::string text;
+    int wakeRead = -1;
+    int wakeWrite = -1;
+};
+
+struct Session {
+    LiveSession* live = nullptr;
+    Pending pending;
+    bool done = false;
+    std::string historyFile;
+};
+
+Session* current = nullptr;
+
+std::vector<std::string> Words(std::string_view line)
+{
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
+        if (i > start)
+            words.emplace_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+// Messages that are not trace: on standard error with --json, so that
+// standard output holds JSON only.
+void Say(const std::string& text)
+{
+    std::fputs(text.c_str(), rl_outstream);
+    std::fflush(rl_outstream);
+}
+
+std::string Paint(const LiveSession& live, const std::string& text)
+{
+    return live.colour ? "\x1b[1m" + text + "\x1b[0m" : text;
+}
+
+// ---------------------------------------------------------------- asynchronous text
+void Queue(const std::string& text)
+{
+    Pending& pending = current->pending;
+    {
+        std::lock_guard lock(pending.mutex);
+        pending.text += text;
+    }
+    char byte = 1;
+    // A full pipe already holds a wake-up; nothing is lost.
+    [[maybe_unused]] ssize_t ignored = write(pending.wakeWrite, &byte, 1);
+}
+
+std::string TakePending()
+{
+    Pending& pending = current->pending;
+    char buffer[64];
+    while (read(pending.wakeRead, buffer, sizeof buffer) > 0) {
+    }
+    std::lock_guard lock(pending.mutex);
+    std::string text;
+    text.swap(pending.text);
+    return text;
+}
+
+// Prints above the prompt and draws the prompt and the line again below.
+void PrintAbovePrompt(const std::string& text)
+{
+    if (text.empty())
+        return;
+    rl_clear_visible_line();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    rl_on_new_line();
+    rl_redisplay();
+}
+
+// ---------------------------------------------------------------- one line
+void RunLine(const std::string& line)
+{
+    std::vector<std::string> words = Words(line.substr(0, line.find('#')));
+    if (words.empty())
+        return;
+    std::string verb = words[0];
+    for (char& c : verb)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (verb == "quit" || verb == "exit") {
+        current->done = true;
+        return;
+    }
+    if (verb == "help" || verb == "?") {
+        Say(LiveHelp(words.size() > 1 ? words[1] : ""));
+        return;
+    }
+    ParsedLine parsed = ParseLine(line);
+    if (!parsed.error.empty()) {
+        Say("error: " + parsed.error + "\n");
+        return;
+    }
+    if (!parsed.command)
+        return;
+    LiveSession& live = *current->live;
+    std::size_t typedBefore = live.simulator.TypedText().size();
+    live.output.CommandStarts();
+    // Trace that arrived while the prompt waited goes out first.
+    std::string earlier = TakePending();
+    std::fwrite(earlier.data(), 1, earlier.size(), stdout);
+    live.simulator.Run(*parsed.command);
+    live.output.CommandDone();
+    // The text so far, whenever a command added to it, so that it need not be
+    // picked out of the trace.
+    std::vector<std::uint32_t> typed = live.simulator.TypedText();
+    if (!live.json && typed.size() != typedBefore)
+        Say(Paint(live, "typed so far: " + QuotedText(typed)) + "\n");
+}
+
+void OnLine(char* text)
+{
+    if (text == nullptr) {  // end of input
+        Say("\n");
+        current->done = true;
+        return;
+    }
+    std::string line = text;
+    std::free(text);
+    if (line.find_first_not_of(" \t") != std::string::npos) {
+        HIST_ENTRY* last =
+            history_length > 0 ? history_get(history_base + history_length - 1) : nullptr;
+        if (last == nullptr || line != last->line)
+            add_history(line.c_str());
+    }
+    RunLine(line);
+    if (current->done)
+        rl_callback_handler_remove();
+}
+
+// ---------------------------------------------------------------- completion
+// readline asks for the matches one at a time.
+std::vector<std::string> candidates;
+std::size_t nextCandidate = 0;
+
+char* NextCandidate(const char* text, int state)
+{
+    if (state == 0)
+        nextCandidate = 0;
+    std::string_view prefix(text);
+    while (nextCandidate < candidates.size()) {
+        const std::string& word = candidates[nextCandidate++];
+        if (word.size() >= prefix.size() && strncasecmp(word.c_str(), text, prefix.size()) == 0)
+            return strdup(word.c_str());
+    }
+    return nullptr;
+}
+
+std::vector<std::string> CommandWords()
+{
+    std::vector<std::string> words = HelpTopics();
+    words.pop_back();  // "keys" is a help topic, not a command
+    words.insert(words.end(), {"help", "quit"});
+    return words;
+}
+
+std::vector<std::string> SetWords()
+{
+    std::vector<std::string> words;
+    for (const CommandHelp& entry : kSetHelp) {
+        std::vector<std::string> usage = Words(entry.usage);
+        if (usage.size() > 1 && std::find(words.begin(), words.end(), usage[1]) == words.end())
+            words.push_back(usage[1]);
+    }
+    return words;
+}
+
+char** Complete(const char* text, int start, int)
+{
+    rl_attempted_completion_over = 1;  // never file names
+    std::vector<std::string> before = Words(std::string_view(rl_line_buffer, start));
+    candidates.clear();
+    if (before.empty()) {
+        candidates = CommandWords();
+    } else if (before[0] == "press" || before[0] == "release" || before[0] == "tap") {
+        for (const KeyName& entry : KeyNames())
+            candidates.push_back(entry.name);
+    } else if (before[0] == "help" && before.size() == 1) {
+        candidates = HelpTopics();
+        candidates.push_back("set");
+    } else if (before[0] == "set" && before.size() == 1) {
+        candidates = SetWords();
+    }
+    return rl_completion_matches(text, NextCandidate);
+}
+
+// ---------------------------------------------------------------- history
+std::string HistoryFile()
+{
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0')
+        return "";
+    return std::string(home) + "/.kbdsim_history";
+}
+
+}  // namespace
+
+void RunLiveSession(LiveSession live)
+{
+    Session session;
+    session.live = &live;
+    current = &session;
+
+    int wake[2];
+    if (pipe(wake) != 0) {
+        std::fprintf(stderr, "kbdsim: cannot start the live session: %s\n", std::strerror(errno));
+        return;
+    }
+    for (int fd : wake)
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    session.pending.wakeRead = wake[0];
+    session.pending.wakeWrite = wake[1];
+    live.output.DivertBetweenCommands(Queue);
+
+    rl_readline_name = "kbdsim";
+    rl_outstream = live.json ? stderr : stdout;
+    rl_attempted_completion_function = Complete;
+    session.historyFile = HistoryFile();
+    stifle_history(kHistoryLines);
+    if (!session.historyFile.empty())
+        read_history(session.historyFile.c_str());
+
+    Say("kbdsim live session: " + live.about + ", " +
+        (live.realtime ? "real time" : "simulated time (wait MS lets it pass)") + ".\n" +
+        "Type a command and Enter, for example: tap h e l l o    press lshift    wait 600\n"
+        "help lists the commands and key names; quit or Ctrl-D ends.\n");
+    rl_callback_handler_install("kbdsim> ", OnLine);
+
+    while (!session.done) {
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {session.pending.wakeRead, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if ((fds[1].revents & POLLIN) != 0)
+            PrintAbovePrompt(TakePending());
+        if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+            rl_callback_read_char();
+    }
+    rl_callback_handler_remove();
+
+    if (!session.historyFile.empty()) {
+        write_history(session.historyFile.c_str());
+        history_truncate_file(session.historyFile.c_str(), kHistoryLines);
+    }
+    // The session ends as a command does: what is still queued goes out
+    // before the typed text.
+    live.output.CommandStarts();
+    std::string rest = TakePending();
+    std::fwrite(rest.data(), 1, rest.size(), stdout);
+    live.output.DivertBetweenCommands(nullptr);
+    current = nullptr;
+}
+
+}  // namespace kbdsim

@@ -1,0 +1,73 @@
+#include "kbdsim/trace_output.h"
+
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kbdsim {
+
+TraceOutput::TraceOutput(bool json, bool colour, bool flushEachRecord)
+    : json_(json), flushEachRecord_(flushEachRecord), readable_(colour)
+{
+}
+
+void TraceOutput::Record(const host::TraceRecord& record)
+{
+    std::lock_guard lock(mutex_);
+    Write(json_ ? JsonLine(record) + "\n" : readable_.Add(record));
+    if (flushEachRecord_)
+        std::fflush(stdout);
+}
+
+void TraceOutput::CommandLine(const std::string& text)
+{
+    std::lock_guard lock(mutex_);
+    if (!json_)
+        Write(readable_.CommandLine(text));
+}
+
+void TraceOutput::CommandStarts()
+{
+    std::lock_guard lock(mutex_);
+    commandRunning_ = true;
+}
+
+void TraceOutput::CommandDone()
+{
+    std::lock_guard lock(mutex_);
+    if (!json_)
+        Write(readable_.Flush());
+    std::fflush(stdout);
+    commandRunning_ = false;
+}
+
+void TraceOutput::End(const std::vector<std::uint32_t>& typed)
+{
+    std::lock_guard lock(mutex_);
+    commandRunning_ = true;
+    if (!json_)
+        Write(readable_.TypedText(typed));
+    std::fflush(stdout);
+}
+
+void TraceOutput::DivertBetweenCommands(std::function<void(const std::string&)> writer)
+{
+    std::lock_guard lock(mutex_);
+    divert_ = std::move(writer);
+}
+
+void TraceOutput::Write(const std::string& text)
+{
+    if (text.empty())
+        return;
+    if (divert_ && !commandRunning_) {
+        divert_(text);
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+}  // namespace kbdsim

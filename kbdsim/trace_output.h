@@ -1,0 +1,49 @@
+// Where the trace goes as it happens: standard output, or, while a live
+// session waits at its prompt, to the session, which prints it without
+// tearing the line being typed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/trace.h"
+#include "kbdsim/trace_format.h"
+
+namespace kbdsim {
+
+class TraceOutput {
+public:
+    TraceOutput(bool json, bool colour, bool flushEachRecord);
+
+    // Records arrive on whichever thread made them (the driver's interrupt
+    // thread for most key events).
+    void Record(const host::TraceRecord& record);
+
+    // The scenario line about to run (readable trace only).
+    void CommandLine(const std::string& text);
+    // A command has run: the held key line goes out, and the output is flushed.
+    void CommandDone();
+    // The closing line: the text that was typed (readable trace only).
+    void End(const std::vector<std::uint32_t>& typed);
+
+    // Between commands, trace text goes to `writer` instead of standard
+    // output; while a command runs it is written at once. For the live
+    // session, whose prompt shares the terminal with the trace.
+    void DivertBetweenCommands(std::function<void(const std::string&)> writer);
+    void CommandStarts();
+
+private:
+    void Write(const std::string& text);
+
+    std::mutex mutex_;
+    bool json_;
+    bool flushEachRecord_;
+    ReadableTrace readable_;
+    std::function<void(const std::string&)> divert_;
+    bool commandRunning_ = false;
+};
+
+}  // namespace kbdsim
