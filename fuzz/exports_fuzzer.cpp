@@ -271,6 +271,40 @@ void CallInitStates(FuzzedDataProvider& input, Caller& caller)
         Check(caller.keyState[i] == 0, "InitStates: key state not cleared");
 }
 
+// The shift-state word that the key state after the call gives, without the
+// bits that the character path and the Alt+number entry add.
+std::uint32_t ShiftStateOf(const std::uint8_t* keyState, std::uint32_t vkey)
+{
+    struct Source {
+        std::uint32_t vkey;
+        std::uint8_t bit;
+        std::uint32_t flag;
+    };
+    // clang-format off
+    constexpr Source kSources[] = {
+        {VK_CONTROL,  KeyStateDownFlag,    KeyShiftAnyCtrlFlag},
+        {VK_SHIFT,    KeyStateDownFlag,    KeyShiftAnyShiftFlag},
+        {VK_MENU,     KeyStateDownFlag,    KeyShiftAnyAltFlag},
+        {VK_CAPITAL,  KeyStateToggledFlag, KeyShiftCapitalFlag},
+        {VK_LCONTROL, KeyStateDownFlag,    KeyShiftLeftCtrlFlag},
+        {VK_LSHIFT,   KeyStateDownFlag,    KeyShiftLeftShiftFlag},
+        {VK_LMENU,    KeyStateDownFlag,    KeyShiftLeftAltFlag},
+        {VK_LWIN,     KeyStateDownFlag,    KeyShiftLeftWinFlag},
+        {VK_RCONTROL, KeyStateDownFlag,    KeyShiftRightCtrlFlag},
+        {VK_RSHIFT,   KeyStateDownFlag,    KeyShiftRightShiftFlag},
+        {VK_RMENU,    KeyStateDownFlag,    KeyShiftRightAltFlag},
+        {VK_RWIN,     KeyStateDownFlag,    KeyShiftRightWinFlag},
+        {VK_NUMLOCK,  KeyStateToggledFlag, KeyShiftNumLockFlag},
+    };
+    // clang-format on
+    std::uint32_t word = keyState[GenericKey(vkey)];
+    for (const Source& source : kSources) {
+        if (keyState[source.vkey] & source.bit)
+            word |= source.flag;
+    }
+    return word;
+}
+
 // Only the key's byte, its generic modifier's byte and, for the reset key,
 // the other bytes but Caps Lock's may change.
 void CheckKeyStateUpdate(const std::vector<std::uint8_t>& before, const std::uint8_t* after,
@@ -342,6 +376,9 @@ void CallVKeyToUnicode(FuzzedDataProvider& input, Caller& caller)
     Check(shifts.UntouchedFrom(1) && characters.UntouchedFrom(1),
           "VKeyToUnicode: wrote a second slot");
     CheckKeyStateUpdate(stateBefore, caller.keyState.get(), vkey);
+    Check((shifts[0] & ~(KeyShiftNoCharacterFlag | kbd::kAltNumberNoCharacter)) ==
+              ShiftStateOf(caller.keyState.get(), vkey),
+          "VKeyToUnicode: shift state other than the key state gives");
     // A release delivers no character, unless it is the Alt release that
     // completes an Alt+number entry.
     bool press = (keyEvent & KeyStateDownFlag) != 0;

@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <variant>
@@ -277,6 +278,14 @@ private:
 
     void On(const Delivered& delivered)
     {
+        const Key& event = delivered.event;
+        Check((event.vkey & ~(kbd::kMark24 | kbd::kMark25 | 0xFF)) == 0,
+              "an event word with bits beside the virtual key and the marks");
+        Check(event.flags == KeyStateDownFlag || event.flags == 0,
+              "an event with flags beside the down flag");
+        Check(
+            event.scanCode == 0 || event.scanCode == kbd::VKeyToScanCode(kbd::kLayout, event.vkey),
+            "an event with a scan code other than its virtual key's");
         Check(!eventsDue_.empty(), "an event that no translation gave");
         Check(eventsDue_.front() == delivered.event, "an event other than translated");
         eventsDue_.pop_front();
@@ -304,6 +313,40 @@ private:
     Key repeatKey_{};
     std::uint32_t fetches_ = 0;
 };
+
+// Every field of the translation record holds one of the values it can take.
+void CheckTranslationState()
+{
+    const kbd::TranslationState& t = kbd::translation;
+    auto flag = [](std::uint32_t value) { return value == 0 || value == 1; };
+    auto oneOf = [](std::uint32_t value, std::initializer_list<std::uint32_t> values) {
+        for (std::uint32_t v : values) {
+            if (value == v)
+                return true;
+        }
+        return false;
+    };
+    const std::uint32_t caps = kbd::kMark25 | 0x14;
+    bool flags = flag(t.leftShiftHeld) && flag(t.rightShiftHeld) && flag(t.leftCtrlHeld) &&
+                 flag(t.rightCtrlHeld) && flag(t.leftAltHeld) && flag(t.rightAltHeld) &&
+                 flag(t.leftAltReported) && flag(t.rightAltReported) && flag(t.altRestored) &&
+                 flag(t.altGrLock.load()) && flag(t.lockSetByPress) && flag(t.lockOneShot) &&
+                 flag(t.lockKeyHeld) && flag(t.numOverlay.load()) && flag(t.overlayKeyHeld) &&
+                 flag(t.capsLockOn) && flag(t.utilityKeyWoke);
+    for (std::uint32_t held : t.chordKeyHeld)
+        flags = flags && flag(held);
+    Check(flags, "a translation flag other than 0 or 1");
+    Check(oneOf(t.leftShiftSent, {0, kbd::kMark25 | 0xA0, caps, 0xA0}) &&
+              oneOf(t.rightShiftSent, {0, kbd::kMark25 | 0xA1, caps, 0xA1}) &&
+              oneOf(t.backSent, {0, 0x08, 0x2E}) && oneOf(t.leftSent, {0, 0x25, 0x24}) &&
+              oneOf(t.upSent, {0, 0x26, 0x21}) && oneOf(t.rightSent, {0, 0x27, 0x23}) &&
+              oneOf(t.downSent, {0, 0x28, 0x22}),
+          "a sent field holding what no press delivers");
+    for (std::uint32_t i = 0; i < 4; ++i)
+        Check(oneOf(t.adjustKeySent[i], {0, kbd::kLayout.displayAdjustVKeys[i]}),
+              "a display-adjust key recorded as another key");
+    Check(kbd::link.keyCodeCount.load() <= kbd::kKeyBatchSize, "more codes pending than fit");
+}
 
 // ---------------------------------------------------------------- steps
 
@@ -361,6 +404,7 @@ public:
         }
         checker_.Read(TakeLog());
         checker_.CheckIdle();
+        CheckTranslationState();
     }
 
 private:

@@ -113,35 +113,23 @@ Step PowerOn()
 // key, a chord key and the letter-switch keys. The power cycle comes first:
 // at power-on the driver reads the controller directly, and would collect
 // the codes that a driver without "SPI1:" left waiting.
+// clang-format off
 const std::vector<Step> kSequence = {
-    PowerOff(),
-    PowerOn(),
+    PowerOff(), PowerOn(),
     Tap({kA}),
-    Press({kLeftShift}),
-    Press({kRightShift}),
-    Release({kRightShift}),
-    Release({kLeftShift}),
+    Press({kLeftShift}), Press({kRightShift}), Release({kRightShift}), Release({kLeftShift}),
     Tap({kAltGrLock, kOe}),
     Tap({kOe, kAe}),
-    Press({kAltGrLock}),
-    Press({kLeftCtrl}),
-    Release({kLeftCtrl}),
-    Release({kAltGrLock}),
+    Press({kAltGrLock}), Press({kLeftCtrl}), Release({kLeftCtrl}), Release({kAltGrLock}),
     Tap({kJ}),
-    Press({kAltGrLock}),
-    Press({kLeftCtrl}),
-    Release({kLeftCtrl}),
-    Release({kAltGrLock}),
-    Press({kLeftAlt}),
-    Tap({kComma, kPeriod, kOe, kAe}),
-    Press({kPeriod}),
-    Wait(600),
-    Release({kPeriod}),
-    Release({kLeftAlt}),
+    Press({kAltGrLock}), Press({kLeftCtrl}), Release({kLeftCtrl}), Release({kAltGrLock}),
+    Press({kLeftAlt}), Tap({kComma, kPeriod, kOe, kAe}),
+    Press({kPeriod}), Wait(600), Release({kPeriod}), Release({kLeftAlt}),
     Tap({kUtilityKey}),
     Tap({kChordKey}),
     Tap({kA}),
 };
+// clang-format on
 
 // ---------------------------------------------------------------- one run
 
