@@ -138,6 +138,9 @@ void RunLine(const std::string& line)
     }
     ParsedLine parsed = ParseLine(line);
     if (!parsed.error.empty()) {
+        std::string close = DidYouMean(verb, {"help", "quit"});
+        if (parsed.error.starts_with("unknown command") && !close.empty())
+            parsed.error = "unknown command '" + words[0] + "'" + close;
         Say("error: " + parsed.error + "\n");
         return;
     }

@@ -116,11 +116,7 @@ Options ParseOptions(int argc, char** argv)
 
     std::string chartLayout, chartDriver;
     CLI::App* chart = app.add_subcommand(
-        "chart",
-        "draw a layout's keyboard as an SVG picture, from what its library answers: each key at\n"
-        "its place with its base, Shift and AltGr characters, the AltGr-lock character where it\n"
-        "differs, dead keys in red, the numeric overlay on its sixteen keys, and the keys\n"
-        "without characters named by what they do.");
+        "chart", "draw a layout's keyboard as an SVG picture (kbdsim chart --help)");
     AddLibraryOptions(*chart, chartLayout, chartDriver);
     chart
         ->add_option("--out", options.chartOut,
@@ -130,12 +126,18 @@ Options ParseOptions(int argc, char** argv)
         "Usage: kbdsim chart [--layout nordic|brazil|latam | --driver PATH] [--out FILE]\n"));
     chart->get_formatter()->column_width(22);
     chart->footer(
+        "\nThe picture is drawn from what the library answers: each key at its place with its\n"
+        "base, Shift and AltGr characters, the AltGr-lock character where it differs, dead keys\n"
+        "in red, the numeric overlay on its sixteen keys, the keys without characters named by\n"
+        "what they do, and each key's number for scenarios.\n"
         "\nExample: kbdsim chart --layout brazil --out chart-brazil.svg\n"
         "tools/charts.sh draws the charts of all three layouts into docs/.");
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
+        if (chart->parsed())
+            chart->description("kbdsim chart: draws a layout's keyboard as an SVG picture.");
         const CLI::App* which = chart->parsed() ? chart : &app;
         std::fputs(which->help().c_str(), stdout);
         Exit(kExitRanToEnd);

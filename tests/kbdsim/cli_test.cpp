@@ -183,6 +183,76 @@ TEST_F(KbdsimCli, HelpDescribesOptionsCommandsAndSetLines)
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
 }
 
+TEST_F(KbdsimCli, HelpNamesTheKeysTheLiveSessionAndTheCharts)
+{
+    Outcome run = Run({"--help"});
+
+    EXPECT_EQ(run.status, 0);
+    for (const char* word :
+         {"lshift", "altgrlock", "utility", "digit0", "chord1", "Live session", "kbdsim chart"})
+        EXPECT_NE(run.out.find(word), std::string::npos) << word;
+}
+
+// ---------------------------------------------------------------- key names
+TEST_F(KbdsimCli, KeyNamesGiveTheSameTraceAsKeyNumbers)
+{
+    Outcome numbers = Run({"--json"}, "press 83\ntap 49 28 35\nrelease 83\ntap 120 18 116\n");
+    Outcome names =
+        Run({"--json"}, "press LShift\ntap a 28 e\nrelease shift\ntap altgrlock digit2 space\n");
+
+    EXPECT_EQ(numbers.status, 0) << numbers.err;
+    EXPECT_EQ(names.status, 0) << names.err;
+    EXPECT_FALSE(numbers.out.empty());
+    EXPECT_EQ(names.out, numbers.out);
+}
+
+TEST_F(KbdsimCli, AnUnknownKeyNameSaysWhatWouldBeRight)
+{
+    Outcome run = Run({"-"}, "tap a\ntap spcae\n");
+
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("<stdin>:2:"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("'spcae' is not a key"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("'space'"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("0..127"), std::string::npos) << run.err;
+}
+
+// ---------------------------------------------------------------- charts
+TEST_F(KbdsimCli, ChartHelpDescribesItsOptions)
+{
+    Outcome run = Run({"chart", "--help"});
+
+    EXPECT_EQ(run.status, 0);
+    for (const char* word : {"kbdsim chart", "--layout", "--driver", "--out", "SVG", "dead"})
+        EXPECT_NE(run.out.find(word), std::string::npos) << word;
+}
+
+TEST_F(KbdsimCli, ChartGoesToItsFileOrStandardOutput)
+{
+    std::filesystem::path file = dir_ / "chart.svg";
+    Outcome toFile = Run({"chart", "--layout", "latam", "--out", file.string()});
+    EXPECT_EQ(toFile.status, 0) << toFile.err;
+    EXPECT_TRUE(toFile.out.empty());
+    std::string svg = ReadFile(file);
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("Latin American Spanish"), std::string::npos);
+
+    Outcome toOutput = Run({"chart", "--driver", LAYOUT_LIBRARY_DIR "/libkbdbrazil.so"});
+    EXPECT_EQ(toOutput.status, 0) << toOutput.err;
+    EXPECT_NE(toOutput.out.find("libkbdbrazil.so"), std::string::npos);
+    EXPECT_NE(toOutput.out.find("</svg>"), std::string::npos);
+}
+
+TEST_F(KbdsimCli, ChartRefusalsExitAsScenariosDo)
+{
+    EXPECT_EQ(Run({"chart", "--layout", "klingon"}).status, 2);
+    EXPECT_EQ(Run({"chart", "--json"}).status, 2);
+    EXPECT_EQ(Run({"chart", "--driver", (dir_ / "libnone.so").string()}).status, 1);
+    Outcome unwritable = Run({"chart", "--out", (dir_ / "no" / "such" / "dir.svg").string()});
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_NE(unwritable.err.find("cannot write the chart"), std::string::npos) << unwritable.err;
+}
+
 // ---------------------------------------------------------------- the library
 TEST_F(KbdsimCli, LibraryThatCannotBeLoadedExitsWithOne)
 {
