@@ -94,43 +94,7 @@ double Percentile(std::vector<double> values, double fraction)
     return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
 }
 
-void ReportLatencies(benchmark::State& state, const std::vector<double>& microseconds)
-{
-    state.counters["median_us"] = Percentile(microseconds, 0.5);
-    state.counters["p99_us"] = Percentile(microseconds, 0.99);
-    state.counters["samples"] = static_cast<double>(microseconds.size());
-}
-
 // ---------------------------------------------------------------- latency
-
-// From raising the keyboard interrupt with a code queued to the callback
-// receiving its event; presses and releases of A in turn.
-void BM_InterruptToCallback(benchmark::State& state)
-{
-    std::vector<double> latencies;
-    bool press = true;
-    for (auto _ : state) {
-        std::this_thread::sleep_for(kPauseBetweenSamples);
-        host::ControllerQueue({press ? kPressA : kReleaseA});
-        callbacks.count.store(0, std::memory_order_relaxed);
-        std::int64_t raised = NowNs();
-        host::RaiseInterrupt(host::kKeyboardInterrupt);
-        host::WaitUntilIdle();
-        if (callbacks.count.load(std::memory_order_relaxed) == 0) {
-            state.SkipWithError("the interrupt delivered no event");
-            return;
-        }
-        double ns = static_cast<double>(callbacks.stamps[0] - raised);
-        latencies.push_back(ns / 1e3);
-        state.SetIterationTime(ns / 1e9);
-        press = !press;
-    }
-    ReportLatencies(state, latencies);
-}
-BENCHMARK(BM_InterruptToCallback)
-    ->UseManualTime()
-    ->Iterations(kLatencySamples)
-    ->Unit(benchmark::kMicrosecond);
 
 // The same emulation with no driver work: an event set on this thread, a
 // thread started through the platform woken from its wait.
@@ -148,29 +112,70 @@ std::uint32_t WaitForever(void*)
     }
 }
 
-void BM_BareRoundTrip(benchmark::State& state)
+bool StartBareWaiter()
 {
-    if (bare.event == nullptr) {
-        bare.event = platform::CreateEventObject(false, false, nullptr);
-        if (bare.event == nullptr || platform::StartThread(WaitForever, nullptr) == nullptr) {
-            state.SkipWithError("the emulation could not start the waiting thread");
-            return;
-        }
-        host::WaitUntilIdle();
+    bare.event = platform::CreateEventObject(false, false, nullptr);
+    if (bare.event == nullptr || platform::StartThread(WaitForever, nullptr) == nullptr)
+        return false;
+    host::WaitUntilIdle();
+    return true;
+}
+
+// From raising the keyboard interrupt with a code queued to the callback
+// receiving its event, in nanoseconds; 0 when no event came.
+std::int64_t KeyLatency(std::uint8_t code)
+{
+    host::ControllerQueue({code});
+    callbacks.count.store(0, std::memory_order_relaxed);
+    std::int64_t raised = NowNs();
+    host::RaiseInterrupt(host::kKeyboardInterrupt);
+    host::WaitUntilIdle();
+    if (callbacks.count.load(std::memory_order_relaxed) == 0)
+        return 0;
+    return callbacks.stamps[0] - raised;
+}
+
+std::int64_t BareLatency()
+{
+    std::int64_t set = NowNs();
+    platform::SetEventObject(bare.event);
+    host::WaitUntilIdle();
+    return bare.wokenAt - set;
+}
+
+// Presses and releases of A in turn, each followed by a bare round trip, so
+// that the two see the same load on a shared machine. The benchmark's own
+// time is the driver's.
+void BM_InterruptToCallback(benchmark::State& state)
+{
+    if (bare.event == nullptr && !StartBareWaiter()) {
+        state.SkipWithError("the emulation could not start the waiting thread");
+        return;
     }
-    std::vector<double> latencies;
+    std::vector<double> driverUs;
+    std::vector<double> bareUs;
+    bool press = true;
     for (auto _ : state) {
         std::this_thread::sleep_for(kPauseBetweenSamples);
-        std::int64_t set = NowNs();
-        platform::SetEventObject(bare.event);
-        host::WaitUntilIdle();
-        double ns = static_cast<double>(bare.wokenAt - set);
-        latencies.push_back(ns / 1e3);
-        state.SetIterationTime(ns / 1e9);
+        std::int64_t ns = KeyLatency(press ? kPressA : kReleaseA);
+        if (ns == 0) {
+            state.SkipWithError("the interrupt delivered no event");
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(ns) / 1e9);
+        driverUs.push_back(static_cast<double>(ns) / 1e3);
+        press = !press;
+
+        std::this_thread::sleep_for(kPauseBetweenSamples);
+        bareUs.push_back(static_cast<double>(BareLatency()) / 1e3);
     }
-    ReportLatencies(state, latencies);
+    state.counters["median_us"] = Percentile(driverUs, 0.5);
+    state.counters["p99_us"] = Percentile(driverUs, 0.99);
+    state.counters["bare_median_us"] = Percentile(bareUs, 0.5);
+    state.counters["bare_p99_us"] = Percentile(bareUs, 0.99);
+    state.counters["samples"] = static_cast<double>(driverUs.size());
 }
-BENCHMARK(BM_BareRoundTrip)
+BENCHMARK(BM_InterruptToCallback)
     ->UseManualTime()
     ->Iterations(kLatencySamples)
     ->Unit(benchmark::kMicrosecond);

@@ -87,7 +87,7 @@ def rows(results, build, source):
 
     for label, key in (("median", "median_us"), ("p99", "p99_us")):
         latency = counter(realtime, "BM_InterruptToCallback", key)
-        bare = counter(realtime, "BM_BareRoundTrip", key)
+        bare = counter(realtime, "BM_InterruptToCallback", "bare_" + key)
         ratio = latency / bare if latency and bare else None
         table.append((f"latency interrupt to callback, {label} us (vs bare round trip)",
                       number(latency), number(bare), f"{number(ratio, 2)}x", "<= 1.5x",
