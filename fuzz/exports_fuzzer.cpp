@@ -9,8 +9,10 @@
 // the thread's last error, and write nothing.
 //
 // The driver is never started here: starting it spawns the interrupt thread
-// (the handheld fuzzer runs that). Its module state is put back to its load
-// values before each input, so that an input replays alone.
+// (the handheld fuzzer runs that). The AltGr lock and the numeric overlay,
+// which key translation would set, and the registry's letter switch are set
+// by the input instead. The module state is put back to its load values
+// before each input, so that an input replays alone.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -23,6 +25,7 @@
 
 #include "chars/chars.h"
 #include "core/core.h"
+#include "events/events.h"
 #include "host/host.h"
 #include "platform/keyboard_driver.h"
 #include "platform/platform.h"
@@ -384,9 +387,15 @@ void CallVKeyToUnicode(FuzzedDataProvider& input, Caller& caller)
     bool press = (keyEvent & KeyStateDownFlag) != 0;
     if (!press && GenericKey(vkey) != VK_MENU)
         Check(characters[0] == kCanary, "VKeyToUnicode: a release wrote a character");
-    if (press && characters[0] == kbd::kNoCharacter)
-        Check((shifts[0] & KeyShiftNoCharacterFlag) != 0,
-              "VKeyToUnicode: no character without its flag");
+    // A press gives its character, or the no-character value with its flag,
+    // unless an Alt+number entry takes it (which marks the shift state).
+    bool taken = (shifts[0] & kbd::kAltNumberNoCharacter) == kbd::kAltNumberNoCharacter;
+    if (press && !taken) {
+        Check(characters[0] != kCanary, "VKeyToUnicode: a press wrote no character");
+        if ((shifts[0] & KeyShiftNoCharacterFlag) != 0)
+            Check(characters[0] == kbd::kNoCharacter,
+                  "VKeyToUnicode: a character with the no-character flag");
+    }
 }
 
 // The caller's blocks hold whatever the input says: the driver must cope
@@ -405,12 +414,27 @@ void ScribbleBlocks(FuzzedDataProvider& input, Caller& caller)
     }
 }
 
+// What key translation and the registry decide for character translation:
+// the AltGr lock, the numeric overlay and the letter switch.
+void SetModes(FuzzedDataProvider& input)
+{
+    kbd::translation.altGrLock.store(input.ConsumeBool() ? 1 : 0);
+    kbd::translation.numOverlay.store(input.ConsumeBool() ? 1 : 0);
+    if (input.ConsumeBool())
+        host::RegistrySetDword(platform::RegistryRoot::CurrentUser, "SOFTWARE\\QZ", "NRDkbswitch",
+                               input.ConsumeIntegral<std::uint32_t>());
+    else
+        host::RegistryDeleteKey(platform::RegistryRoot::CurrentUser, "SOFTWARE\\QZ");
+}
+
 void ResetDriver()
 {
     std::destroy_at(&kbd::autoRepeat);
     std::construct_at(&kbd::autoRepeat);
     std::destroy_at(&kbd::deadKeys);
     std::construct_at(&kbd::deadKeys);
+    std::destroy_at(&kbd::translation);
+    std::construct_at(&kbd::translation);
     host::ResetEmulation();
 }
 
@@ -422,7 +446,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     Caller caller;
     while (input.remaining_bytes() > 0) {
-        switch (input.ConsumeIntegralInRange(0, 6)) {
+        switch (input.ConsumeIntegralInRange(0, 7)) {
             case 0:
                 CallGetInfo(input, caller);
                 break;
@@ -441,8 +465,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 5:
                 CallVKeyToUnicode(input, caller);
                 break;
-            default:
+            case 6:
                 ScribbleBlocks(input, caller);
+                break;
+            default:
+                SetModes(input);
                 break;
         }
     }

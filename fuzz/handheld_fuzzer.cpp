@@ -45,6 +45,7 @@
 #include "layouts/tables.h"
 #include "link/link.h"
 #include "platform/keyboard_driver.h"
+#include "platform/virtual_keys.h"
 
 extern "C" {
 std::int32_t KeybdDriverInitializeEx(KeyEventCallback callback);
@@ -326,7 +327,7 @@ void CheckTranslationState()
         }
         return false;
     };
-    const std::uint32_t caps = kbd::kMark25 | 0x14;
+    const std::uint32_t caps = kbd::kMark25 | VK_CAPITAL;
     bool flags = flag(t.leftShiftHeld) && flag(t.rightShiftHeld) && flag(t.leftCtrlHeld) &&
                  flag(t.rightCtrlHeld) && flag(t.leftAltHeld) && flag(t.rightAltHeld) &&
                  flag(t.leftAltReported) && flag(t.rightAltReported) && flag(t.altRestored) &&
@@ -336,11 +337,11 @@ void CheckTranslationState()
     for (std::uint32_t held : t.chordKeyHeld)
         flags = flags && flag(held);
     Check(flags, "a translation flag other than 0 or 1");
-    Check(oneOf(t.leftShiftSent, {0, kbd::kMark25 | 0xA0, caps, 0xA0}) &&
-              oneOf(t.rightShiftSent, {0, kbd::kMark25 | 0xA1, caps, 0xA1}) &&
-              oneOf(t.backSent, {0, 0x08, 0x2E}) && oneOf(t.leftSent, {0, 0x25, 0x24}) &&
-              oneOf(t.upSent, {0, 0x26, 0x21}) && oneOf(t.rightSent, {0, 0x27, 0x23}) &&
-              oneOf(t.downSent, {0, 0x28, 0x22}),
+    Check(oneOf(t.leftShiftSent, {0, kbd::kMark25 | VK_LSHIFT, caps, VK_LSHIFT}) &&
+              oneOf(t.rightShiftSent, {0, kbd::kMark25 | VK_RSHIFT, caps, VK_RSHIFT}) &&
+              oneOf(t.backSent, {0, VK_BACK, VK_DELETE}) &&
+              oneOf(t.leftSent, {0, VK_LEFT, VK_HOME}) && oneOf(t.upSent, {0, VK_UP, VK_PRIOR}) &&
+              oneOf(t.rightSent, {0, VK_RIGHT, VK_END}) && oneOf(t.downSent, {0, VK_DOWN, VK_NEXT}),
           "a sent field holding what no press delivers");
     for (std::uint32_t i = 0; i < 4; ++i)
         Check(oneOf(t.adjustKeySent[i], {0, kbd::kLayout.displayAdjustVKeys[i]}),

@@ -152,7 +152,7 @@ def handheld_seeds():
 
 class Exports(Input):
     def op(self, n):
-        return self.number(0, 6, n)
+        return self.number(0, 7, n)
 
     def get_info(self, id_, null=False):
         self.op(0).any32(0)
