@@ -13,7 +13,7 @@ if (($#)); then
   cmake --build "$build" -j2 --target "${targets[@]}"
 else
   build=build
-  cmake --preset default >/dev/null
+  cmake --preset default -DKBD_BENCH=ON >/dev/null
   cmake --build --preset default -j2 --target "${targets[@]}"
 fi
 
