@@ -93,6 +93,11 @@ bool ArgumentsValid(const ToUnicodeInfo* toUnicodeInfo, std::uint32_t bufferSize
            shiftStates != nullptr && characters != nullptr;
 }
 
+std::uint32_t DeliveredCharacter(std::uint32_t character)
+{
+    return character == kComposedSmallYDiaeresis ? kSmallYDiaeresis : character;
+}
+
 }  // namespace
 
 std::uint32_t CharacterForVirtualKey(std::uint32_t vkey, std::uint32_t shiftState)
@@ -173,7 +178,7 @@ KEYBD_DRIVER_EXPORT std::uint32_t KeybdDriverVKeyToUnicode(
     }
 
     std::uint32_t character = CharacterForVirtualKey(vkey, shiftState);
-    characters[0] = character;
+    characters[0] = DeliveredCharacter(character);
     if (character == kNoCharacter)
         shiftState |= KeyShiftNoCharacterFlag;
     shiftStates[0] = shiftState;

@@ -13,6 +13,11 @@ inline constexpr std::uint32_t kNoCharacter = 255;
 inline constexpr std::uint32_t KeyStateResetKey = 0x83;
 inline constexpr std::uint32_t kAltNumberNoCharacter = 0x00012000;
 
+// ÿ (U+00FF) as the lookups return it. Its code is the no-character value, so
+// the lookups carry it in this form and the export stores U+00FF.
+inline constexpr std::uint32_t kComposedSmallYDiaeresis = 0x000100FF;
+inline constexpr std::uint32_t kSmallYDiaeresis = 0x00FF;
+
 // ---------------------------------------------------------------- dead keys
 // One accent state for the whole driver, shared by every caller of
 // KeybdDriverVKeyToUnicode whatever blocks it passes; no lock.

@@ -17,6 +17,8 @@ namespace {
 
 constexpr std::uint32_t kFirstDeadIndex = 1;
 constexpr std::uint32_t kLastDeadIndex = 5;
+constexpr std::uint32_t kDiaeresisIndex = 5;
+constexpr std::uint32_t kVKeyY = 0x59;
 
 const DeadKeyEntry* FindDeadKeyEntry(std::uint32_t character)
 {
@@ -72,11 +74,16 @@ std::uint32_t ComposeWithDeadKey(std::uint32_t vkey, std::uint32_t shiftState)
     if (index < kFirstDeadIndex || index > kLastDeadIndex)
         return kNoCharacter;
 
-    // A cell of 0x00FF marks a pair that does not compose; it is returned as
-    // it stands and so reads as the no-character value. That includes y with
-    // the diaeresis, whose cell holds ÿ's own code.
     bool upper = ComposesUpperCase(shiftState);
-    return upper ? entry->upper[index - 1] : entry->lower[index - 1];
+    std::uint32_t character = upper ? entry->upper[index - 1] : entry->lower[index - 1];
+
+    // The table marks pairs that do not compose with 0x00FF, which is also
+    // the code of ÿ, the one real result of y with the diaeresis. That cell
+    // alone is a character; it travels in its own form so that the export
+    // can tell it from the no-character value.
+    if (entry->baseVKey == kVKeyY && !upper && index == kDiaeresisIndex)
+        return kComposedSmallYDiaeresis;
+    return character;
 }
 
 void EndComposition()

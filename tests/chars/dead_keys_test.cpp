@@ -87,14 +87,14 @@ TEST_F(DeadKeyTest, PairThatDoesNotComposeGivesNothing)
     });
 }
 
-// The compose table's mark for "no composition" is also the code of ÿ, so
-// lower-case y with the diaeresis composes to no character; Ÿ composes.
-TEST_F(DeadKeyTest, LowerCaseYWithDiaeresisComposesNothing)
+// The compose table's mark for "no composition" is also the code of ÿ; for
+// y with the diaeresis that code is delivered as the character it is.
+TEST_F(DeadKeyTest, LowerCaseYWithDiaeresisIsDelivered)
 {
     Run({
         {DIAERESIS, Down, kNone, kNoChar, Pending},
         {DIAERESIS, Up, kUntouched, kNoChar, Pending},
-        {'Y', Down, kNone, kNoChar, Composing},
+        {'Y', Down, 0xFF, 0, Composing},  // ÿ
         {'Y', Up, kUntouched, kNoChar, Idle},
         {VK_LSHIFT, Down, kNone, kLShift | kNoChar},
         {DIAERESIS, Down, kNone, kLShift | kNoChar},  // circumflex
