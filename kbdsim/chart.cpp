@@ -478,10 +478,10 @@ std::string Key(int y)
                   middle - 13, b.y + b.h / 2 - 6) +
            Text("overlay small", middle, b.y + b.h / 2 + 6, "pad", "middle");
     int x = b.x + b.w + 16;
-    const char* lines[] = {
+    const std::string lines[] = {
         "Shift above, base below; a letter shows its capital. AltGr: with Ctrl+Alt held.",
-        "lock: with the AltGr lock on (hold or tap the AltGr-lock key), where it differs from "
-        "AltGr.",
+        std::string("lock: with the AltGr lock on (hold or tap the AltGr-lock key), ") +
+            "where it differs from AltGr.",
         "pad: the numeric overlay, toggled by left Ctrl while the AltGr lock is on.",
         "Red: a dead key, which puts its accent on the next key (´ then e gives é).",
     };

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,33 @@ struct Session {
 };
 
 Session* current = nullptr;
+
+// Ctrl-C at the prompt clears the line being typed, as shells do; while a
+// command runs (the terminal is in its normal mode then) it ends kbdsim.
+volatile std::sig_atomic_t atPrompt = 0;
+volatile std::sig_atomic_t interrupted = 0;
+int interruptWake = -1;
+
+void OnInterrupt(int)
+{
+    if (atPrompt == 0) {
+        std::signal(SIGINT, SIG_DFL);
+        std::raise(SIGINT);
+        return;
+    }
+    interrupted = 1;
+    char byte = 2;
+    [[maybe_unused]] ssize_t ignored = write(interruptWake, &byte, 1);
+}
+
+void ClearTheLine()
+{
+    rl_replace_line("", 0);
+    rl_point = 0;
+    std::fputs("^C\n", rl_outstream);
+    rl_on_new_line();
+    rl_redisplay();
+}
 
 std::vector<std::string> Words(std::string_view line)
 {
@@ -141,6 +169,9 @@ void RunLine(const std::string& line)
         std::string close = DidYouMean(verb, {"help", "quit"});
         if (parsed.error.starts_with("unknown command") && !close.empty())
             parsed.error = "unknown command '" + words[0] + "'" + close;
+        std::size_t pointer = parsed.error.find("(kbdsim --help describes them)");
+        if (pointer != std::string::npos)
+            parsed.error.replace(pointer, std::string::npos, "(help describes them)");
         Say("error: " + parsed.error + "\n");
         return;
     }
@@ -163,9 +194,10 @@ void RunLine(const std::string& line)
 
 void OnLine(char* text)
 {
+    atPrompt = 0;
     if (text == nullptr) {  // end of input
-        Say("\n");
         current->done = true;
+        rl_callback_handler_remove();  // or readline shows the prompt once more
         return;
     }
     std::string line = text;
@@ -179,6 +211,8 @@ void OnLine(char* text)
     RunLine(line);
     if (current->done)
         rl_callback_handler_remove();
+    else
+        atPrompt = 1;
 }
 
 // ---------------------------------------------------------------- completion
@@ -266,7 +300,9 @@ void RunLiveSession(LiveSession live)
     live.output.DivertBetweenCommands(Queue);
 
     rl_readline_name = "kbdsim";
-    rl_outstream = live.json ? stderr : stdout;
+    // The prompt and the session's own messages share the terminal with the
+    // trace, unless the trace goes elsewhere or must stay pure JSON.
+    rl_outstream = live.json || !isatty(STDOUT_FILENO) ? stderr : stdout;
     rl_attempted_completion_function = Complete;
     session.historyFile = HistoryFile();
     stifle_history(kHistoryLines);
@@ -277,7 +313,11 @@ void RunLiveSession(LiveSession live)
         (live.realtime ? "real time" : "simulated time (wait MS lets it pass)") + ".\n" +
         "Type a command and Enter, for example: tap h e l l o    press lshift    wait 600\n"
         "help lists the commands and key names; quit or Ctrl-D ends.\n");
+    rl_catch_signals = 0;
+    interruptWake = wake[1];
+    std::signal(SIGINT, OnInterrupt);
     rl_callback_handler_install("kbdsim> ", OnLine);
+    atPrompt = 1;
 
     while (!session.done) {
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {session.pending.wakeRead, POLLIN, 0}};
@@ -288,10 +328,16 @@ void RunLiveSession(LiveSession live)
         }
         if ((fds[1].revents & POLLIN) != 0)
             PrintAbovePrompt(TakePending());
+        if (interrupted != 0) {
+            interrupted = 0;
+            ClearTheLine();
+        }
         if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
             rl_callback_read_char();
     }
+    atPrompt = 0;
     rl_callback_handler_remove();
+    std::signal(SIGINT, SIG_DFL);
 
     if (!session.historyFile.empty()) {
         write_history(session.historyFile.c_str());

@@ -166,6 +166,8 @@ TEST(ScriptLine, BadLinesSayWhatIsWrongAndWhatWouldBeRight)
     };
     const Case cases[] = {
         {"pres 49", {"unknown command 'pres'", "'press'"}},
+        {"rleease 49", {"'release'"}},
+        {"tpa 49", {"'tap'"}},
         {"zzz", {"unknown command 'zzz'", "start", "tounicode", "set"}},
         {"press", {"key", "press K..."}},
         {"press 128", {"128", "0..127"}},
