@@ -97,8 +97,8 @@ std::vector<std::string> Words(std::string_view line)
     return words;
 }
 
-// Messages that are not trace: on standard error with --json, so that
-// standard output holds JSON only.
+// Messages that are not trace go where the prompt goes: beside the trace on
+// the terminal, or on standard error when the trace is JSON or redirected.
 void Say(const std::string& text)
 {
     std::fputs(text.c_str(), rl_outstream);
