@@ -22,6 +22,22 @@ constexpr bool IsEmptyKey(const KeyEntry& entry)
     return true;
 }
 
+// The virtual-key index answers what a first-match search of the key table
+// would.
+constexpr bool KeyIndexMatchesTheKeyTable(const Layout& layout)
+{
+    for (std::uint32_t vkey = 0; vkey < 256; ++vkey) {
+        std::uint32_t found = kNotFound;
+        for (std::uint32_t i = 0; i < kKeyTableSize && found == kNotFound; ++i) {
+            if (layout.keyTable[i].vkey == vkey)
+                found = i;
+        }
+        if (FindKeyByVKey(layout, vkey) != found)
+            return false;
+    }
+    return true;
+}
+
 constexpr bool CapsAffectedIsZeroOrOne(const Layout& layout)
 {
     for (const KeyEntry& entry : layout.keyTable) {

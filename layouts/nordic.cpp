@@ -8,6 +8,7 @@ namespace kbd {
 
 constexpr Layout kLayout = kNordicLayout;
 
+static_assert(KeyIndexMatchesTheKeyTable(kLayout));
 static_assert(CapsAffectedIsZeroOrOne(kLayout));
 static_assert(KeysWithoutVKeyAreEmpty(kLayout));
 static_assert(NoVKeyTwice(kLayout));

@@ -53,6 +53,26 @@ struct NumPadOverlayEntry {
     std::uint16_t padChar;   // the character of padVKey
 };
 
+// The key number of the first key table entry with each virtual key 0..255,
+// kNotFound where no entry has it: what a linear first-match search of the
+// key table answers, worked out once when the library is built, because
+// character translation asks it for every key event.
+constexpr std::array<std::uint8_t, 256> IndexKeysByVKey(
+    const std::array<KeyEntry, kKeyTableSize>& keyTable)
+{
+    std::array<std::uint8_t, 256> index{};
+    for (std::uint32_t vkey = 0; vkey < 256; ++vkey) {
+        index[vkey] = static_cast<std::uint8_t>(kNotFound);
+        for (std::uint32_t i = 0; i < kKeyTableSize; ++i) {
+            if (keyTable[i].vkey == vkey) {
+                index[vkey] = static_cast<std::uint8_t>(i);
+                break;
+            }
+        }
+    }
+    return index;
+}
+
 // Everything in which one deliverable's layout differs from another's.
 struct Layout {
     std::array<KeyEntry, kKeyTableSize> keyTable;
@@ -63,6 +83,7 @@ struct Layout {
     std::array<NumPadOverlayEntry, kNumPadOverlayCount> numPadOverlayTable;
     std::array<std::uint16_t, 4> displayAdjustVKeys;
     bool letterSwitch;  // the ö/ä keys follow the registry's letter switch
+    std::array<std::uint8_t, 256> keyNumberByVKey = IndexKeysByVKey(keyTable);
 };
 
 // The character column of a KeyEntry for each shift state, the same in every
@@ -105,14 +126,11 @@ constexpr std::uint16_t KeyNumberToScanCode(const Layout& layout, std::uint32_t 
     return layout.keyTable[rawCode & 0x7F].scanCode;
 }
 
-// The key number 0..128 of the first entry with this virtual key.
+// The key number 0..128 of the first entry with this virtual key. Virtual
+// keys above 0xFF are in no entry.
 constexpr std::uint32_t FindKeyByVKey(const Layout& layout, std::uint32_t vkey)
 {
-    for (std::uint32_t i = 0; i < kKeyTableSize; ++i) {
-        if (layout.keyTable[i].vkey == vkey)
-            return i;
-    }
-    return kNotFound;
+    return vkey < 256 ? layout.keyNumberByVKey[vkey] : kNotFound;
 }
 
 // The word position 3..8 of the character that a shift state selects.

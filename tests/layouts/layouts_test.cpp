@@ -229,6 +229,7 @@ TEST_P(EveryLayout, TablesHoldTheirInvariants)
 constexpr Layout WithKey(Layout layout, std::uint32_t number, KeyEntry entry)
 {
     layout.keyTable[number] = entry;
+    layout.keyNumberByVKey = IndexKeysByVKey(layout.keyTable);
     return layout;
 }
 
