@@ -485,7 +485,11 @@ TEST_P(TranslationFaults, ChangeNothingButTheirOwnTraceLines)
         current->fault();
     });
 
-    ASSERT_FALSE(without.events.empty());
+    // The sequence reached the letter switch: ö typed, read from the
+    // registry as off.
+    ASSERT_NE(std::find_if(without.characters.begin(), without.characters.end(),
+                           [](const Character& c) { return c.character == 0xF6; }),
+              without.characters.end());
     EXPECT_EQ(with.startResult, without.startResult);
     EXPECT_EQ(with.startEvents, without.startEvents);
     EXPECT_EQ(with.events, without.events);
