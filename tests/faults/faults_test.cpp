@@ -485,10 +485,10 @@ TEST_P(TranslationFaults, ChangeNothingButTheirOwnTraceLines)
         current->fault();
     });
 
-    // The sequence reached the letter switch: ö typed, read from the
-    // registry as off.
+    // The sequence reached the letter switch: Ö typed (Caps Lock is on by
+    // then), the switch read from the registry as off.
     ASSERT_NE(std::find_if(without.characters.begin(), without.characters.end(),
-                           [](const Character& c) { return c.character == 0xF6; }),
+                           [](const Character& c) { return c.character == 0xD6; }),
               without.characters.end());
     EXPECT_EQ(with.startResult, without.startResult);
     EXPECT_EQ(with.startEvents, without.startEvents);
