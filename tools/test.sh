@@ -8,13 +8,29 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 presets=${KBD_TEST_PRESETS:-"default asan tsan"}
+passed=0
+failed=0
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 for preset in $presets; do
   echo "=== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
-  ctest --preset "$preset" -j2
+  status=0
+  ctest --preset "$preset" -j2 | tee "$log" || status=$?
+  summary=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+  if [ -n "$summary" ]; then
+    read -r bad _ _ _ _ total <<<"$summary"
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+  fi
+  if [ "$status" != 0 ]; then
+    echo "$passed passed, $failed failed"
+    exit "$status"
+  fi
 done
 if [ "${KBD_FUZZ_SECONDS:-60}" != 0 ]; then
   echo "=== fuzz"
   bash tools/fuzz.sh
 fi
+echo "$passed passed, $failed failed"
