@@ -31,19 +31,6 @@
 #include "platform/platform.h"
 #include "platform/virtual_keys.h"
 
-extern "C" {
-std::int32_t KeybdDriverGetInfo(std::uint32_t keyboard, std::int32_t infoId, void* block);
-std::int32_t KeybdDriverSetMode(std::uint32_t keyboard, std::int32_t modeId,
-                                const std::int32_t* settings);
-std::int32_t KeybdDriverInitializeEx(KeyEventCallback callback);
-void KeybdDriverPowerHandler(std::int32_t powerOff);
-std::int32_t KeybdDriverInitStates(std::uint32_t keyboard, std::uint8_t* keyState,
-                                   ToUnicodeInfo* toUnicodeInfo);
-std::uint32_t KeybdDriverVKeyToUnicode(std::uint32_t virtualKey, std::uint32_t keyEvent,
-                                       std::uint8_t* keyState, ToUnicodeInfo* toUnicodeInfo,
-                                       std::uint32_t bufferSize, std::uint32_t* characterCount,
-                                       std::uint32_t* shiftStates, std::uint32_t* characters);
-}
 
 namespace {
 

@@ -48,11 +48,6 @@
 #include "platform/virtual_keys.h"
 
 extern "C" {
-std::int32_t KeybdDriverInitializeEx(KeyEventCallback callback);
-void KeybdDriverPowerHandler(std::int32_t powerOff);
-std::int32_t KeybdDriverSetMode(std::uint32_t keyboard, std::int32_t modeId,
-                                const std::int32_t* settings);
-
 // The real functions, and the wrappers the interrupt thread calls instead.
 std::uint32_t __real__ZN3kbd13FetchKeyCodesERNS_8KeyBatchE(kbd::KeyBatch& batch);
 std::int32_t __real__ZN3kbd16TranslateKeyDownEjjjPjS0_S0_(std::uint32_t, std::uint32_t,

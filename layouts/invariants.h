@@ -165,4 +165,16 @@ constexpr bool DisplayAdjustKeysAreTheirKeys(const Layout& layout)
     return true;
 }
 
+// Every rule above at once, for the library's own layout. When it fails,
+// layouts_test names the rule that broke.
+constexpr bool LayoutIsWellFormed(const Layout& layout)
+{
+    return KeyIndexMatchesTheKeyTable(layout) && CapsAffectedIsZeroOrOne(layout) &&
+           KeysWithoutVKeyAreEmpty(layout) && NoVKeyTwice(layout) &&
+           EmptyKeysAreTheListedOnes(layout) && ShiftColumnsSelectCharacters() &&
+           AltGrLockRecordsAreWellFormed(layout) && DeadKeysAreInIndexOrder(layout) &&
+           ComposeBaseKeysAreDistinct() && NumPadOverlayLiesOnTheKeypadKeys(layout) &&
+           DisplayAdjustKeysAreTheirKeys(layout);
+}
+
 }  // namespace kbd

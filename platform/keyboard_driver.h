@@ -45,6 +45,27 @@ inline constexpr std::uint32_t KeyShiftDeadFlag = 0x00020000;
 inline constexpr std::uint32_t KeyShiftNoCharacterFlag = 0x00010000;
 inline constexpr std::uint32_t KeyShiftNumLockFlag = 0x00001000;
 
+// Marks a function as one of the library's exports.
+#define KEYBD_DRIVER_EXPORT extern "C" __attribute__((visibility("default")))
+
+// The exports, for code linked with a driver library. The windowing
+// subsystem finds them by name instead, as the function types below.
+KEYBD_DRIVER_EXPORT std::int32_t KeybdDriverEntry(void* instance, std::uint32_t reason,
+                                                  void* reserved);
+KEYBD_DRIVER_EXPORT std::int32_t KeybdDriverGetInfo(std::uint32_t keyboard, std::int32_t infoId,
+                                                    void* block);
+KEYBD_DRIVER_EXPORT std::int32_t KeybdDriverSetMode(std::uint32_t keyboard, std::int32_t modeId,
+                                                    const std::int32_t* settings);
+KEYBD_DRIVER_EXPORT std::int32_t KeybdDriverInitializeEx(KeyEventCallback callback);
+KEYBD_DRIVER_EXPORT void KeybdDriverPowerHandler(std::int32_t powerOff);
+KEYBD_DRIVER_EXPORT std::int32_t KeybdDriverInitStates(std::uint32_t keyboard,
+                                                       std::uint8_t* keyState,
+                                                       ToUnicodeInfo* toUnicodeInfo);
+KEYBD_DRIVER_EXPORT std::uint32_t KeybdDriverVKeyToUnicode(
+    std::uint32_t virtualKey, std::uint32_t keyEvent, std::uint8_t* keyState,
+    ToUnicodeInfo* toUnicodeInfo, std::uint32_t bufferSize, std::uint32_t* characterCount,
+    std::uint32_t* shiftStates, std::uint32_t* characters);
+
 // The exports, looked up by name. KeybdDriverEntry is the library's entry
 // point, called by the loader with the reason for the call.
 extern "C" {
@@ -69,6 +90,3 @@ inline constexpr const char* kKeybdDriverExportNames[] = {
     "KeybdDriverPowerHandler", "KeybdDriverInitStates", "KeybdDriverVKeyToUnicode",
 };
 inline constexpr const char* kKeybdDriverEntryName = "KeybdDriverEntry";
-
-// Marks a function as one of the library's exports.
-#define KEYBD_DRIVER_EXPORT extern "C" __attribute__((visibility("default")))

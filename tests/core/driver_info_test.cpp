@@ -12,12 +12,6 @@
 #include "platform/keyboard_driver.h"
 #include "platform/platform.h"
 
-extern "C" {
-std::int32_t KeybdDriverEntry(void* instance, std::uint32_t reason, void* reserved);
-std::int32_t KeybdDriverGetInfo(std::uint32_t keyboard, std::int32_t infoId, void* block);
-std::int32_t KeybdDriverSetMode(std::uint32_t keyboard, std::int32_t modeId,
-                                const std::int32_t* settings);
-}
 
 namespace {
 

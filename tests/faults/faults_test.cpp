@@ -37,14 +37,6 @@
 #include "platform/keyboard_driver.h"
 #include "platform/platform.h"
 
-extern "C" {
-std::int32_t KeybdDriverInitializeEx(KeyEventCallback callback);
-void KeybdDriverPowerHandler(std::int32_t powerOff);
-std::uint32_t KeybdDriverVKeyToUnicode(std::uint32_t virtualKey, std::uint32_t keyEvent,
-                                       std::uint8_t* keyState, ToUnicodeInfo* toUnicodeInfo,
-                                       std::uint32_t bufferSize, std::uint32_t* characterCount,
-                                       std::uint32_t* shiftStates, std::uint32_t* characters);
-}
 
 namespace {
 

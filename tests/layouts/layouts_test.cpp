@@ -214,6 +214,7 @@ TEST_P(EveryLayout, SharedKeysAreTheSame)
 
 TEST_P(EveryLayout, TablesHoldTheirInvariants)
 {
+    EXPECT_TRUE(KeyIndexMatchesTheKeyTable(layout()));
     EXPECT_TRUE(CapsAffectedIsZeroOrOne(layout()));
     EXPECT_TRUE(KeysWithoutVKeyAreEmpty(layout()));
     EXPECT_TRUE(NoVKeyTwice(layout()));
