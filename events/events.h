@@ -63,9 +63,9 @@ extern TranslationState translation;
 std::int32_t TranslateKeyDown(std::uint32_t vkey, std::uint32_t scanCode,
                               std::uint32_t keyStateFlags, std::uint32_t* vkeys,
                               std::uint32_t* scanCodes, std::uint32_t* stateFlags);
-std::int32_t TranslateKeyUp(std::uint32_t vkey, std::uint32_t scanCode,
-                            std::uint32_t keyStateFlags, std::uint32_t* vkeys,
-                            std::uint32_t* scanCodes, std::uint32_t* stateFlags);
+std::int32_t TranslateKeyUp(std::uint32_t vkey, std::uint32_t scanCode, std::uint32_t keyStateFlags,
+                            std::uint32_t* vkeys, std::uint32_t* scanCodes,
+                            std::uint32_t* stateFlags);
 
 void SetAltGrLock();
 void ClearAltGrLock();

@@ -31,7 +31,6 @@
 #include "platform/platform.h"
 #include "platform/virtual_keys.h"
 
-
 namespace {
 
 constexpr std::uint32_t kCanary = 0xCAFEF00D;

@@ -150,7 +150,8 @@ bool NextDeadline(std::uint64_t limit, std::uint64_t* deadline)
 {
     bool found = false;
     for (Waiter* waiter : Sched().waiters) {
-        if (waiter->timed && waiter->deadline <= limit && (!found || waiter->deadline < *deadline)) {
+        if (waiter->timed && waiter->deadline <= limit &&
+            (!found || waiter->deadline < *deadline)) {
             *deadline = waiter->deadline;
             found = true;
         }

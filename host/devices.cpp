@@ -97,7 +97,10 @@ Devices& Models()
     return *devices;
 }
 
-Controller& Ctl() { return Models().controller; }
+Controller& Ctl()
+{
+    return Models().controller;
+}
 
 // ---------------------------------------------------------------- controller
 
@@ -105,37 +108,39 @@ std::uint8_t ControllerAnswer(std::uint8_t received)
 {
     Controller& c = Ctl();
     switch (c.phase) {
-    case Controller::Phase::Command:
-        if (received == 0x90)
-            c.phase = Controller::Phase::Count;
-        else if (received == 0x95)
-            c.phase = Controller::Phase::SettingHigh;
-        return 0x00;
-    case Controller::Phase::Count: {
-        std::uint32_t held = static_cast<std::uint32_t>(std::min<std::size_t>(c.held.size(), 255));
-        c.codesToClock = c.announcedCount >= 0 ? static_cast<std::uint32_t>(c.announcedCount) : held;
-        c.phase = Controller::Phase::Codes;
-        return static_cast<std::uint8_t>(c.codesToClock);
-    }
-    case Controller::Phase::Codes:
-        if (c.codesToClock == 0 || c.held.empty())
-            return 0xFF;
-        --c.codesToClock;
-        {
-            std::uint8_t code = c.held.front();
-            c.held.pop_front();
-            return code;
+        case Controller::Phase::Command:
+            if (received == 0x90)
+                c.phase = Controller::Phase::Count;
+            else if (received == 0x95)
+                c.phase = Controller::Phase::SettingHigh;
+            return 0x00;
+        case Controller::Phase::Count: {
+            std::uint32_t held =
+                static_cast<std::uint32_t>(std::min<std::size_t>(c.held.size(), 255));
+            c.codesToClock =
+                c.announcedCount >= 0 ? static_cast<std::uint32_t>(c.announcedCount) : held;
+            c.phase = Controller::Phase::Codes;
+            return static_cast<std::uint8_t>(c.codesToClock);
         }
-    case Controller::Phase::SettingHigh:
-        c.settingHigh = received;
-        c.phase = Controller::Phase::SettingLow;
-        return 0x00;
-    case Controller::Phase::SettingLow:
-        c.setting = (std::uint32_t{c.settingHigh} << 8) | received;
-        c.phase = Controller::Phase::Done;
-        return 0x00;
-    case Controller::Phase::Done:
-        break;
+        case Controller::Phase::Codes:
+            if (c.codesToClock == 0 || c.held.empty())
+                return 0xFF;
+            --c.codesToClock;
+            {
+                std::uint8_t code = c.held.front();
+                c.held.pop_front();
+                return code;
+            }
+        case Controller::Phase::SettingHigh:
+            c.settingHigh = received;
+            c.phase = Controller::Phase::SettingLow;
+            return 0x00;
+        case Controller::Phase::SettingLow:
+            c.setting = (std::uint32_t{c.settingHigh} << 8) | received;
+            c.phase = Controller::Phase::Done;
+            return 0x00;
+        case Controller::Phase::Done:
+            break;
     }
     return 0xFF;
 }
@@ -258,8 +263,14 @@ void WriteKernelLocked(std::uint32_t address, std::uint32_t value)
     }
 }
 
-bool SpiPresentLocked() { return Models().spi.present; }
-bool UtilityPresentLocked() { return Models().utilityPresent; }
+bool SpiPresentLocked()
+{
+    return Models().spi.present;
+}
+bool UtilityPresentLocked()
+{
+    return Models().utilityPresent;
+}
 
 bool SpiControlLocked(std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
                       std::uint32_t outSize, std::uint32_t* bytesReturned)
@@ -324,9 +335,15 @@ const char* WindowNameLocked(std::uint32_t handle)
     return handle == kQzutilWindowHandle && Models().qzutilPresent ? "QZUTIL" : "";
 }
 
-bool QzutilPresentLocked() { return Models().qzutilPresent; }
+bool QzutilPresentLocked()
+{
+    return Models().qzutilPresent;
+}
 
-std::uint32_t ActiveConnectionsLocked() { return Models().activeConnections; }
+std::uint32_t ActiveConnectionsLocked()
+{
+    return Models().activeConnections;
+}
 
 // The display's escapes: the power state, and two settings each read and
 // written through its own escape with a pair of sub-codes.

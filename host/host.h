@@ -84,8 +84,8 @@ std::uint32_t SharedPageRead32(std::uint32_t offset);
 void RasSetActiveConnections(std::uint32_t count);
 
 // ---------------------------------------------------------------- registry
-void RegistrySetDword(platform::RegistryRoot root, const std::string& path,
-                      const std::string& name, std::uint32_t value);
+void RegistrySetDword(platform::RegistryRoot root, const std::string& path, const std::string& name,
+                      std::uint32_t value);
 void RegistrySetBinary(platform::RegistryRoot root, const std::string& path,
                        const std::string& name, const std::vector<std::uint8_t>& data);
 void RegistryDeleteValue(platform::RegistryRoot root, const std::string& path,

@@ -96,8 +96,8 @@ void RegistrySetBinary(platform::RegistryRoot root, const std::string& path,
     Svc().registry[{root, Fold(path)}][Fold(name)] = RegistryValue{3, data};
 }
 
-void RegistrySetDword(platform::RegistryRoot root, const std::string& path,
-                      const std::string& name, std::uint32_t value)
+void RegistrySetDword(platform::RegistryRoot root, const std::string& path, const std::string& name,
+                      std::uint32_t value)
 {
     std::vector<std::uint8_t> data(4);
     std::memcpy(data.data(), &value, 4);
@@ -132,8 +132,14 @@ namespace platform {
 
 using host::detail::EmulationLock;
 
-void SetLastErrorCode(std::uint32_t code) { host::lastError = code; }
-std::uint32_t LastErrorCode() { return host::lastError; }
+void SetLastErrorCode(std::uint32_t code)
+{
+    host::lastError = code;
+}
+std::uint32_t LastErrorCode()
+{
+    return host::lastError;
+}
 
 // ---------------------------------------------------------------- devices
 
@@ -236,7 +242,10 @@ std::int32_t CloseRegistryKey(Handle key)
 
 // ---------------------------------------------------------------- display
 
-Handle GetDisplayContext() { return &host::displayContext; }
+Handle GetDisplayContext()
+{
+    return &host::displayContext;
+}
 
 void ReleaseDisplayContext(Handle) {}
 

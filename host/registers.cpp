@@ -5,11 +5,12 @@
 // to the kernel address it stands for and handed to the device models. The
 // direct path uses kernel addresses as they are.
 
+#include "platform/registers.h"
+
 #include <vector>
 
 #include "host/emulation.h"
 #include "host/host.h"
-#include "platform/registers.h"
 
 namespace host {
 namespace {

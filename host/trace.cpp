@@ -25,9 +25,9 @@ TraceStore& Store()
 
 const char* TraceKindName(const TraceBody& body)
 {
-    static constexpr const char* kNames[] = {"key",   "char", "call",  "thread",
-                                             "ack",   "pulse", "spi",  "frame",
-                                             "register", "mode", "escape", "message"};
+    static constexpr const char* kNames[] = {"key",      "char",  "call",   "thread",
+                                             "ack",      "pulse", "spi",    "frame",
+                                             "register", "mode",  "escape", "message"};
     static_assert(std::variant_size_v<TraceBody> == std::size(kNames));
     return kNames[body.index()];
 }
@@ -44,7 +44,10 @@ void TraceLocked(TraceBody body)
         store.records.push_back(std::move(record));
 }
 
-void DiscardTraceLocked() { Store().records.clear(); }
+void DiscardTraceLocked()
+{
+    Store().records.clear();
+}
 
 }  // namespace detail
 

@@ -58,9 +58,8 @@ struct MessageLine {  // a window message
     bool delivered;
 };
 
-using TraceBody = std::variant<KeyLine, CharLine, CallLine, ThreadLine, AckLine, PulseLine,
-                               SpiLine, FrameLine, RegisterLine, ModeLine, EscapeLine,
-                               MessageLine>;
+using TraceBody = std::variant<KeyLine, CharLine, CallLine, ThreadLine, AckLine, PulseLine, SpiLine,
+                               FrameLine, RegisterLine, ModeLine, EscapeLine, MessageLine>;
 
 struct TraceRecord {
     std::uint64_t t;  // milliseconds since the run began

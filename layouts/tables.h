@@ -22,9 +22,9 @@ inline constexpr std::uint32_t kNumPadOverlayCount = 16;
 // One key of the keyboard, indexed by key number. Characters are UTF-16 code
 // units; 0 means no character in that shift state.
 struct KeyEntry {
-    std::uint16_t vkey;          // 0: no key has this number
-    std::uint16_t scanCode;      // PC scan code, set 1; 0xE0xx for extended keys
-    std::uint16_t capsAffected;  // 1: Caps Lock exchanges base and Shift
+    std::uint16_t vkey;                  // 0: no key has this number
+    std::uint16_t scanCode;              // PC scan code, set 1; 0xE0xx for extended keys
+    std::uint16_t capsAffected;          // 1: Caps Lock exchanges base and Shift
     std::array<std::uint16_t, 6> chars;  // base, Shift, Ctrl, Ctrl+Shift, AltGr, AltGr+Shift
 };
 

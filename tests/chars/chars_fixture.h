@@ -16,7 +16,6 @@
 #include "platform/platform.h"
 #include "platform/virtual_keys.h"
 
-
 namespace kbd::test {
 
 // What an output slot holds before a call: seeing it afterwards means the

@@ -12,7 +12,6 @@
 #include "platform/keyboard_driver.h"
 #include "platform/platform.h"
 
-
 namespace {
 
 using Words = std::vector<std::int32_t>;

@@ -37,7 +37,6 @@
 #include "platform/keyboard_driver.h"
 #include "platform/platform.h"
 
-
 namespace {
 
 using Lines = std::vector<std::string>;

@@ -167,7 +167,8 @@ TEST_F(Devices, SpiFailuresLeaveTheCodesHeldAndAbsenceFailsTheOpen)
     EXPECT_TRUE(std::get<host::SpiLine>(trace[0].body).out.empty());
 
     host::SpiSetPresent(false);
-    EXPECT_EQ(platform::OpenDevice("SPI1:", 0xC0000000, 3, 3, 0x80000000), platform::kInvalidHandle);
+    EXPECT_EQ(platform::OpenDevice("SPI1:", 0xC0000000, 3, 3, 0x80000000),
+              platform::kInvalidHandle);
     EXPECT_FALSE(platform::DeviceControl(platform::kInvalidHandle, 0xC8010004, codes, 1, codes, 16,
                                          nullptr));
     EXPECT_TRUE(host::TakeTrace().empty());
@@ -220,7 +221,8 @@ TEST_F(Devices, UtilityDriverRecordsModeReports)
     EXPECT_FALSE(std::get<host::ModeLine>(trace[1].body).on);
     EXPECT_EQ(std::get<host::ModeLine>(trace[1].body).id, 0x69u);
     host::UtilitySetPresent(false);
-    EXPECT_EQ(platform::OpenDevice("QZU1:", 0xC0000000, 3, 3, 0x80000000), platform::kInvalidHandle);
+    EXPECT_EQ(platform::OpenDevice("QZU1:", 0xC0000000, 3, 3, 0x80000000),
+              platform::kInvalidHandle);
 }
 
 TEST_F(Devices, DisplayEscapesReadAndWriteTheSettingsAndReportThePowerState)

@@ -22,7 +22,6 @@
 #include "platform/keyboard_driver.h"
 #include "platform/virtual_keys.h"
 
-
 namespace {
 
 // Letter keys deliver one event per press, repeat and release, whatever else
