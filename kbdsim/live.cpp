@@ -286,13 +286,13 @@ void RunLiveSession(LiveSession live)
 {
     Session session;
     session.live = &live;
-    current = &session;
 
     int wake[2];
     if (pipe(wake) != 0) {
         std::fprintf(stderr, "kbdsim: cannot start the live session: %s\n", std::strerror(errno));
         return;
     }
+    current = &session;
     for (int fd : wake)
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     session.pending.wakeRead = wake[0];
