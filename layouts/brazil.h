@@ -98,41 +98,6 @@ inline constexpr std::array<AltGrLockEntry, 18> kBrazilAltGrLockRecords = {{
     {VK_OEM_PERIOD, {0x00BB, 0,      0x00BB, 0}},        // » - » -
 }};
 
-// Where this layout's scan codes differ from the Nordic ones: the OEM keys sit
-// at other positions, multiply is delivered as the extended key, and the
-// separator and the 102nd key have no scan code. The Latin American Spanish
-// layout has the same table.
-inline constexpr std::array<ScanCodeEntry, 7> kBrazilScanCodeChanges = {{
-    {0x6A, 0xE037},  // VK_MULTIPLY   Nordic: 0x0037
-    {0x6C, 0x0000},  // VK_SEPARATOR  Nordic: 0x0033
-    {0xBA, 0x001A},  // VK_OEM_1      Nordic: 0x001B
-    {0xBB, 0x001B},  // VK_OEM_PLUS   Nordic: 0x000C
-    {0xDB, 0x000C},  // VK_OEM_4      Nordic: 0x000D
-    {0xDD, 0x000D},  // VK_OEM_6      Nordic: 0x001A
-    {0xE2, 0x0000},  // VK_OEM_102    Nordic: 0x0056
-}};
-
-// The numeric pad over the keys 7 8 9 0 / U I O P / J K L Ç / M , . ;.
-inline constexpr std::array<NumPadOverlayEntry, kNumPadOverlayCount> kBrazilNumPadOverlayTable = {{
-//   base key       pad   padChar
-    {'7',           0x67, 0x0037},  // VK_NUMPAD7 7
-    {'8',           0x68, 0x0038},  // VK_NUMPAD8 8
-    {'9',           0x69, 0x0039},  // VK_NUMPAD9 9
-    {'0',           0x6F, 0x002F},  // VK_DIVIDE /
-    {'U',           0x64, 0x0034},  // VK_NUMPAD4 4
-    {'I',           0x65, 0x0035},  // VK_NUMPAD5 5
-    {'O',           0x66, 0x0036},  // VK_NUMPAD6 6
-    {'P',           0x6A, 0x002A},  // VK_MULTIPLY *
-    {'J',           0x61, 0x0031},  // VK_NUMPAD1 1
-    {'K',           0x62, 0x0032},  // VK_NUMPAD2 2
-    {'L',           0x63, 0x0033},  // VK_NUMPAD3 3
-    {VK_OEM_1,      0x6D, 0x002D},  // VK_SUBTRACT -
-    {'M',           0x60, 0x0030},  // VK_NUMPAD0 0
-    {VK_OEM_COMMA,  0x6C, 0x002C},  // VK_SEPARATOR ,
-    {VK_OEM_PERIOD, 0x6E, 0x002E},  // VK_DECIMAL .
-    {VK_OEM_2,      0x6B, 0x002B},  // VK_ADD +
-}};
-
 // clang-format on
 
 inline constexpr Layout kBrazilLayout = {
@@ -140,8 +105,8 @@ inline constexpr Layout kBrazilLayout = {
     .altGrLockTable = PadAltGrLockTable(kBrazilAltGrLockRecords),
     .altGrLockCount = kBrazilAltGrLockRecords.size(),
     .deadKeyList = kNordicDeadKeyList,
-    .vkeyToScanTable = ChangeScanCodes(kNordicLayout.vkeyToScanTable, kBrazilScanCodeChanges),
-    .numPadOverlayTable = kBrazilNumPadOverlayTable,
+    .vkeyToScanTable = ChangeScanCodes(kNordicLayout.vkeyToScanTable, kAmericasScanCodeChanges),
+    .numPadOverlayTable = BuildNumPadOverlayTable(VK_OEM_1, VK_SEPARATOR, VK_DECIMAL, VK_OEM_2),
     .displayAdjustVKeys = {VK_OEM_COMMA, VK_OEM_PERIOD, VK_OEM_1, VK_OEM_7},
     .letterSwitch = false,
 };

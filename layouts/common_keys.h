@@ -68,4 +68,49 @@ inline constexpr std::array<std::uint8_t, kNumPadOverlayCount> kNumPadOverlayKey
 // down and up.
 inline constexpr std::array<std::uint8_t, 4> kDisplayAdjustKeyNumbers = {72, 73, 58, 75};
 
+// The numeric pad that every layout lays over the keys 7 8 9 0 / U I O P /
+// J K L and key 58 / M and keys 72, 73, 74, in this order. What differs by
+// layout is the virtual key of key 58 (subtract) and of key 74 (add), and
+// which of the comma and period keys delivers the decimal point.
+// clang-format off
+constexpr std::array<NumPadOverlayEntry, kNumPadOverlayCount> BuildNumPadOverlayTable(
+    std::uint16_t subtractKey, std::uint16_t commaPad, std::uint16_t periodPad,
+    std::uint16_t addKey)
+{
+    return {{
+    //   base key       pad        padChar
+        {'7',           0x67,      0x0037},  // VK_NUMPAD7 7
+        {'8',           0x68,      0x0038},  // VK_NUMPAD8 8
+        {'9',           0x69,      0x0039},  // VK_NUMPAD9 9
+        {'0',           0x6F,      0x002F},  // VK_DIVIDE /
+        {'U',           0x64,      0x0034},  // VK_NUMPAD4 4
+        {'I',           0x65,      0x0035},  // VK_NUMPAD5 5
+        {'O',           0x66,      0x0036},  // VK_NUMPAD6 6
+        {'P',           0x6A,      0x002A},  // VK_MULTIPLY *
+        {'J',           0x61,      0x0031},  // VK_NUMPAD1 1
+        {'K',           0x62,      0x0032},  // VK_NUMPAD2 2
+        {'L',           0x63,      0x0033},  // VK_NUMPAD3 3
+        {subtractKey,   0x6D,      0x002D},  // VK_SUBTRACT -
+        {'M',           0x60,      0x0030},  // VK_NUMPAD0 0
+        {VK_OEM_COMMA,  commaPad,  0x002C},  // ,
+        {VK_OEM_PERIOD, periodPad, 0x002E},  // .
+        {addKey,        0x6B,      0x002B},  // VK_ADD +
+    }};
+}
+
+// Where the Brazilian Portuguese and Latin American Spanish scan codes differ
+// from the Nordic ones: the OEM keys sit at other positions, multiply is
+// delivered as the extended key, and the separator and the 102nd key have no
+// scan code. Both layouts have the same table.
+inline constexpr std::array<ScanCodeEntry, 7> kAmericasScanCodeChanges = {{
+    {0x6A, 0xE037},  // VK_MULTIPLY   Nordic: 0x0037
+    {0x6C, 0x0000},  // VK_SEPARATOR  Nordic: 0x0033
+    {0xBA, 0x001A},  // VK_OEM_1      Nordic: 0x001B
+    {0xBB, 0x001B},  // VK_OEM_PLUS   Nordic: 0x000C
+    {0xDB, 0x000C},  // VK_OEM_4      Nordic: 0x000D
+    {0xDD, 0x000D},  // VK_OEM_6      Nordic: 0x001A
+    {0xE2, 0x0000},  // VK_OEM_102    Nordic: 0x0056
+}};
+// clang-format on
+
 }  // namespace kbd
