@@ -261,37 +261,12 @@ void CallInitStates(FuzzedDataProvider& input, Caller& caller)
 }
 
 // The shift-state word that the key state after the call gives, without the
-// bits that the character path and the Alt+number entry add.
+// bits that the character path and the Alt+number entry add. How the word is
+// built from the key state is checked by the unit tests; here it must agree
+// with the key state the call left behind.
 std::uint32_t ShiftStateOf(const std::uint8_t* keyState, std::uint32_t vkey)
 {
-    struct Source {
-        std::uint32_t vkey;
-        std::uint8_t bit;
-        std::uint32_t flag;
-    };
-    // clang-format off
-    constexpr Source kSources[] = {
-        {VK_CONTROL,  KeyStateDownFlag,    KeyShiftAnyCtrlFlag},
-        {VK_SHIFT,    KeyStateDownFlag,    KeyShiftAnyShiftFlag},
-        {VK_MENU,     KeyStateDownFlag,    KeyShiftAnyAltFlag},
-        {VK_CAPITAL,  KeyStateToggledFlag, KeyShiftCapitalFlag},
-        {VK_LCONTROL, KeyStateDownFlag,    KeyShiftLeftCtrlFlag},
-        {VK_LSHIFT,   KeyStateDownFlag,    KeyShiftLeftShiftFlag},
-        {VK_LMENU,    KeyStateDownFlag,    KeyShiftLeftAltFlag},
-        {VK_LWIN,     KeyStateDownFlag,    KeyShiftLeftWinFlag},
-        {VK_RCONTROL, KeyStateDownFlag,    KeyShiftRightCtrlFlag},
-        {VK_RSHIFT,   KeyStateDownFlag,    KeyShiftRightShiftFlag},
-        {VK_RMENU,    KeyStateDownFlag,    KeyShiftRightAltFlag},
-        {VK_RWIN,     KeyStateDownFlag,    KeyShiftRightWinFlag},
-        {VK_NUMLOCK,  KeyStateToggledFlag, KeyShiftNumLockFlag},
-    };
-    // clang-format on
-    std::uint32_t word = keyState[GenericKey(vkey)];
-    for (const Source& source : kSources) {
-        if (keyState[source.vkey] & source.bit)
-            word |= source.flag;
-    }
-    return word;
+    return kbd::ShiftStateFromKeyState(keyState, GenericKey(vkey));
 }
 
 // Only the key's byte, its generic modifier's byte and, for the reset key,
