@@ -244,6 +244,38 @@ TEST_F(CharsTest, AltNumberDeliversOnAltRelease)
     });
 }
 
+// The numeric overlay's digits count as well as the digit row's: every one
+// of the ten keypad keys once.
+constexpr std::uint32_t Pad(std::uint32_t digit)
+{
+    return VK_NUMPAD0 + digit;
+}
+
+TEST_F(CharsTest, AltNumberTakesEveryKeypadDigit)
+{
+    Run({
+        {VK_LMENU, Down, kNone, kLAlt | kNoChar},
+        {Pad(1), Down, kUntouched, kLAlt | kEntry},
+        {Pad(2), Down, kUntouched, kLAlt | kEntry},
+        {Pad(3), Down, kUntouched, kLAlt | kEntry},
+        {VK_LMENU, Up, 123, 0},
+        {VK_LMENU, Down, kNone, kLAlt | kNoChar},
+        {Pad(4), Down, kUntouched, kLAlt | kEntry},
+        {Pad(5), Down, kUntouched, kLAlt | kEntry},
+        {Pad(6), Down, kUntouched, kLAlt | kEntry},
+        {VK_LMENU, Up, 456, 0},
+        {VK_LMENU, Down, kNone, kLAlt | kNoChar},
+        {Pad(7), Down, kUntouched, kLAlt | kEntry},
+        {Pad(8), Down, kUntouched, kLAlt | kEntry},
+        {Pad(9), Down, kUntouched, kLAlt | kEntry},
+        {VK_LMENU, Up, 789, 0},
+        {VK_LMENU, Down, kNone, kLAlt | kNoChar},
+        {Pad(9), Down, kUntouched, kLAlt | kEntry},
+        {Pad(0), Down, kUntouched, kLAlt | kEntry},
+        {VK_LMENU, Up, 90, 0},
+    });
+}
+
 TEST_F(CharsTest, AltNumberXSwitchesEveryDigitToBase16)
 {
     Run({
