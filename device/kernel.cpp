@@ -21,16 +21,16 @@ static_assert(platform::kWaitForever == INFINITE);
 namespace device {
 namespace {
 
-// A thread the interface starts runs a ThreadBody; the system starts a
-// thread at a routine of its own calling convention, which on some cores is
-// not the one a ThreadBody has. Each new thread therefore begins in
-// RunThreadBody, which finds its body and argument in a start record. The
-// records are a fixed few, one per thread being started: the driver starts
-// only one thread, ever.
+// A ThreadBody is a plain function; the system starts a thread at a routine
+// of its own calling convention, which on the x86 stand-in is a different
+// one. Every thread therefore begins in RunThreadBody, which takes the body
+// and its argument from a start record. There are a fixed few records, one
+// per thread being started at the same moment: the driver starts one thread,
+// once.
 struct ThreadStart {
-    // Claimed by StartThread until the new thread has read body and
-    // argument; its release store publishes them, the acquire load in
-    // StartThread's claim sees the slot free again.
+    // Held from StartThread's claim until the new thread has taken body and
+    // argument. The new thread's release store hands the record back; the
+    // acquire in the next claim orders that claim's writes after the reads.
     std::atomic<bool> claimed{false};
     platform::ThreadBody body = nullptr;
     void* argument = nullptr;
