@@ -4,6 +4,9 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev python3 libgtest-dev libgmock-dev
           libbenchmark-dev libcli11-dev libreadline-dev libxkbcommon-dev xkb-data binutils)
+# >>> device build: the cross compiler that builds the Windows driver DLLs
+packages+=(g++-mingw-w64-i686)
+# <<< device build
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
