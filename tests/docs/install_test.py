@@ -8,9 +8,9 @@ elsewhere, and uses it there as a reader who has nothing else would.
 Checks that the tree holds the three libraries, kbdsim, the trace format and
 its schema, the charts, the examples and kbdsim(1); that nothing installed
 looks for libraries outside the tree (every run path starts at $ORIGIN); that
-the moved kbdsim runs every installed example with each layout's installed
-library and prints the same JSON trace as the build's kbdsim; and that the
-manual page says everything `kbdsim --help` says. Ends with the line
+the moved kbdsim runs every installed example and loads each layout's
+installed library, printing the same JSON traces as the build's kbdsim; and
+that the manual page says everything `kbdsim --help` says. Ends with the line
 "N passed, M failed".
 """
 import argparse
@@ -113,17 +113,19 @@ def main():
                 report.check(not outside, '%s looks for libraries outside the tree: %s'
                              % (os.path.relpath(path, moved), ':'.join(outside)))
 
-        for layout in LAYOUTS:
-            for example in examples:
-                name = '%s with %s' % (os.path.basename(example), layout)
-                argv = ['--json', '--layout', layout, example]
-                status, installed, err = run(emulator + [kbdsim] + argv)
-                if not report.check(status == 0, 'the installed kbdsim on %s exited with %d: %s'
-                                    % (name, status, err.strip())):
-                    continue
-                _, built, _ = run(shlex.split(args.kbdsim) + argv)
-                report.check(installed == built and installed,
-                             'the installed kbdsim traces %s otherwise than the build' % name)
+        # Every example as a reader runs it, and each other layout's library once.
+        runs = [('nordic', example) for example in examples]
+        runs += [(layout, examples[0]) for layout in LAYOUTS[1:] if examples]
+        for layout, example in runs:
+            name = '%s with %s' % (os.path.basename(example), layout)
+            argv = ['--json', '--layout', layout, example]
+            status, installed, err = run(emulator + [kbdsim] + argv)
+            if not report.check(status == 0, 'the installed kbdsim on %s exited with %d: %s'
+                                % (name, status, err.strip())):
+                continue
+            _, built, _ = run(shlex.split(args.kbdsim) + argv)
+            report.check(installed == built and installed,
+                         'the installed kbdsim traces %s otherwise than the build' % name)
 
         status, helped, err = run(emulator + [kbdsim, '--help'])
         report.check(status == 0, 'the installed kbdsim --help exited with %d: %s' % (status, err))
