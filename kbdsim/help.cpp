@@ -9,6 +9,11 @@
 #include "kbdsim/key_names.h"
 #include "kbdsim/script.h"
 
+// Where the installed tree keeps the documentation, below its prefix.
+#ifndef KBDSIM_DOC_DIR
+#define KBDSIM_DOC_DIR "share/doc/kbddriver"
+#endif
+
 namespace kbdsim {
 
 namespace {
@@ -73,6 +78,11 @@ std::string ScenarioHelp()
            "subsystem does. The readable trace ends with the text that was typed.\n"
            "\nJSON trace kinds: key, char, call, thread, ack, pulse, spi, frame, register, mode,\n"
            "escape, message; each line has t (milliseconds since the run began) and kind.\n"
+           "Every kind's fields, their types and when they are null: trace-format.md and its\n"
+           "JSON Schema trace.schema.json, in docs/ of the sources and in PREFIX/" +
+           std::string(KBDSIM_DOC_DIR) +
+           "/\n"
+           "where kbdsim is installed.\n"
            "\nLive session: with no SCRIPT (or -) on a terminal, kbdsim shows a prompt and runs\n"
            "each line as it is entered; help lists the commands there. With --realtime a held\n"
            "key repeats on the screen until it is released.\n"

@@ -4,9 +4,10 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev python3 libgtest-dev libgmock-dev
           libbenchmark-dev libcli11-dev libreadline-dev libxkbcommon-dev xkb-data binutils)
-# >>> device build: the cross compiler that builds the Windows driver DLLs
+# The cross compiler that builds the device's driver DLLs.
 packages+=(g++-mingw-w64-i686)
-# <<< device build
+# The trace's schema is checked with Debian's validator, which /usr/bin/python3 runs.
+packages+=(python3-jsonschema)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -8,9 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 presets=${KBD_TEST_PRESETS:-"default asan tsan"}
-# >>> device build: the Windows DLLs, built and their tables checked (nothing runs on them)
+# The device DLLs: built and their tables checked (nothing runs on them).
 [ -n "${KBD_TEST_PRESETS:-}" ] || presets="$presets windows"
-# <<< device build
 passed=0
 failed=0
 log=$(mktemp)
