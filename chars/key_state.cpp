@@ -205,7 +205,7 @@ std::uint32_t RecordKeyEvent(std::uint8_t* keyState, std::uint32_t virtualKey,
                              std::uint32_t keyEvent)
 {
     std::uint32_t vkey = virtualKey & 0xFF;
-    if (vkey == KeyStateResetKey)
+    if (vkey == kKeyStateResetKey)
         ResetKeyState(keyState);
     keyState[vkey] = NextKeyStateByte(keyState[vkey], keyEvent);
 

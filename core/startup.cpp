@@ -22,7 +22,7 @@ std::int32_t ConfiguredThreadPriority()
 {
     std::uint32_t priority = 0;
     if (GetCedarThreadPriority(kPriorityKey, &priority) == 0)
-        return DefaultThreadPriority;
+        return kDefaultThreadPriority;
     return static_cast<std::int32_t>(priority);
 }
 

@@ -12,11 +12,18 @@ inline constexpr std::uint32_t kKeyEventListSize = 16;
 inline constexpr std::uint32_t kMaxKeyDownEvents = 5;
 inline constexpr std::uint32_t kMaxKeyUpEvents = 3;
 
-// Marks on the virtual-key word of some events.
-inline constexpr std::uint32_t kMark24 = 0x01000000;
-inline constexpr std::uint32_t kMark25 = 0x02000000;
+// The two marks the driver puts on the virtual-key word of some events,
+// passed to the windowing subsystem unchanged.
+// A press the driver makes up beside a key's own event: the dummy stroke, a
+// modifier pressed again after a substitution, the Windows key of a chord,
+// the utility key's F20, the overlay's NumLock.
+inline constexpr std::uint32_t kMadeUpMark = 0x01000000;
+// The event of a key that the driver delivers in its own way rather than as
+// a typing key: a modifier, Caps Lock made from Shift, a chord key, the
+// overlay's NumLock, and the stand-in for a key the driver keeps back.
+inline constexpr std::uint32_t kSpecialKeyMark = 0x02000000;
 
-inline constexpr std::uint32_t kAltGrLockKey = 0x79;
+inline constexpr std::uint32_t kAltGrLockVKey = 0x79;
 inline constexpr std::uint32_t kFirstChordKey = 0xC1;
 inline constexpr std::uint32_t kLastChordKey = 0xD3;
 
@@ -71,9 +78,9 @@ void SetAltGrLock();
 void ClearAltGrLock();
 
 // ---------------------------------------------------------------- hot-key actions
-inline constexpr std::uint32_t ModeCapsLock = 0x64;
-inline constexpr std::uint32_t ModeAltGrLock = 0x69;
-inline constexpr std::uint32_t ModeNumOverlay = 0x6B;
+inline constexpr std::uint32_t kModeCapsLock = 0x64;
+inline constexpr std::uint32_t kModeAltGrLock = 0x69;
+inline constexpr std::uint32_t kModeNumOverlay = 0x6B;
 
 inline constexpr std::uint32_t kReportModeOnCode = 0xC8000004;
 inline constexpr std::uint32_t kReportModeOffCode = 0xC8000008;
@@ -86,6 +93,6 @@ void ReportModeOff(std::uint32_t modeId);
 bool IsDisplayOff();
 void StepDisplaySetting(std::uint32_t escape, std::uint32_t readCode, std::uint32_t writeCode,
                         bool up);
-std::uint32_t QueryUtilityKeyRoute();
+std::uint32_t CountRemoteAccessConnections();
 
 }  // namespace kbd

@@ -25,8 +25,8 @@ constinit TranslationState translation{};
 
 namespace {
 
-constexpr std::uint32_t kCapsLockWord = kMark25 | VK_CAPITAL;
-constexpr std::uint32_t kNumLockWord = kMark24 | kMark25 | VK_NUMLOCK;
+constexpr std::uint32_t kCapsLockWord = kSpecialKeyMark | VK_CAPITAL;
+constexpr std::uint32_t kNumLockWord = kMadeUpMark | kSpecialKeyMark | VK_NUMLOCK;
 constexpr std::uint32_t kHotKeyWord = 0xFF;
 constexpr std::uint32_t kChordWindowMessage = 0x201;  // WM_LBUTTONDOWN
 
@@ -66,10 +66,10 @@ void ToggleCapsLock()
 {
     if (translation.capsLockOn == 1) {
         translation.capsLockOn = 0;
-        ReportModeOff(ModeCapsLock);
+        ReportModeOff(kModeCapsLock);
     } else {
         translation.capsLockOn = 1;
-        ReportModeOn(ModeCapsLock);
+        ReportModeOn(kModeCapsLock);
     }
 }
 
@@ -85,11 +85,11 @@ std::int32_t ToggleNumOverlay(EventWriter& out)
 
     if (translation.numOverlay.load(std::memory_order_relaxed) == 1) {
         translation.numOverlay.store(0, std::memory_order_relaxed);
-        ReportModeOff(ModeNumOverlay);
+        ReportModeOff(kModeNumOverlay);
         Release(out, kNumLockWord, ScanCodeOf(VK_NUMLOCK));
     } else {
         translation.numOverlay.store(1, std::memory_order_relaxed);
-        ReportModeOn(ModeNumOverlay);
+        ReportModeOn(kModeNumOverlay);
         Press(out, kNumLockWord, ScanCodeOf(VK_NUMLOCK));
     }
     return out.count;
@@ -131,8 +131,8 @@ std::int32_t PressChordKey(std::uint32_t v, EventWriter& out)
     held = 1;
 
     NotifyChordWindow();
-    Press(out, kMark24 | VK_LWIN, 0);
-    Press(out, kMark25 | v, 0);
+    Press(out, kMadeUpMark | VK_LWIN, 0);
+    Press(out, kSpecialKeyMark | v, 0);
     return out.count;
 }
 
@@ -165,7 +165,7 @@ void PressLeftShift(PressPlan& plan)
         ToggleCapsLock();
         plan.mainWord = kCapsLockWord;
     } else {
-        translation.leftShiftSent = kMark25 | VK_LSHIFT;
+        translation.leftShiftSent = kSpecialKeyMark | VK_LSHIFT;
         plan.mainWord = translation.leftShiftSent;
     }
     translation.leftShiftHeld = 1;
@@ -183,7 +183,7 @@ void PressRightShift(PressPlan& plan)
         plan.mainWord = kCapsLockWord;
         plan.preRelease = VK_LSHIFT;
     } else {
-        translation.rightShiftSent = kMark25 | VK_RSHIFT;
+        translation.rightShiftSent = kSpecialKeyMark | VK_RSHIFT;
         plan.mainWord = translation.rightShiftSent;
     }
     translation.rightShiftHeld = 1;
@@ -260,25 +260,25 @@ PressPlan PlanPress(std::uint32_t v)
             break;
         case VK_LCONTROL:  // the AltGr lock is off here
             translation.leftCtrlHeld = 1;
-            plan.mainWord = kMark25 | VK_LCONTROL;
+            plan.mainWord = kSpecialKeyMark | VK_LCONTROL;
             break;
         case VK_RCONTROL:
             translation.rightCtrlHeld = 1;
-            plan.mainWord = kMark25 | VK_RCONTROL;
+            plan.mainWord = kSpecialKeyMark | VK_RCONTROL;
             break;
         case VK_LMENU:
             translation.leftAltHeld = 1;
             translation.leftAltReported = 1;
-            plan.mainWord = kMark25 | VK_LMENU;
+            plan.mainWord = kSpecialKeyMark | VK_LMENU;
             break;
         case VK_RMENU:
             translation.rightAltHeld = 1;
             translation.rightAltReported = 1;
-            plan.mainWord = kMark25 | VK_RMENU;
+            plan.mainWord = kSpecialKeyMark | VK_RMENU;
             break;
         case VK_LWIN:
         case VK_RWIN:
-            plan.mainWord = kMark25 | v;
+            plan.mainWord = kSpecialKeyMark | v;
             break;
         case VK_BACK:
             PressBackspace(plan);
@@ -362,7 +362,7 @@ std::int32_t TranslateKeyDown(std::uint32_t vkey, std::uint32_t /*scanCode*/,
 
     if (v == VK_LCONTROL && AltGrLockOn())
         return ToggleNumOverlay(out);
-    if (v == kAltGrLockKey) {
+    if (v == kAltGrLockVKey) {
         PressAltGrLockKey();
         return 0;
     }
@@ -385,14 +385,14 @@ std::int32_t TranslateKeyDown(std::uint32_t vkey, std::uint32_t /*scanCode*/,
 void SetAltGrLock()
 {
     translation.altGrLock.store(1, std::memory_order_relaxed);
-    ReportModeOn(ModeAltGrLock);
+    ReportModeOn(kModeAltGrLock);
 }
 
 // Reports off even when the lock is already off.
 void ClearAltGrLock()
 {
     translation.altGrLock.store(0, std::memory_order_relaxed);
-    ReportModeOff(ModeAltGrLock);
+    ReportModeOff(kModeAltGrLock);
 }
 
 }  // namespace kbd

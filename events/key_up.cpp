@@ -23,7 +23,7 @@ namespace kbd {
 
 namespace {
 
-constexpr std::uint32_t kUtilityKeyWord = kMark24 | VK_F20;
+constexpr std::uint32_t kUtilityKeyWord = kMadeUpMark | VK_F20;
 constexpr const char* kUtilityWindow = "QZUTIL";
 constexpr std::uint32_t kUtilityWindowMessage = 0x400;  // WM_USER
 
@@ -75,7 +75,7 @@ void ReleaseUtilityKey(EventWriter& out)
         return;
     }
 
-    if (QueryUtilityKeyRoute() == 0) {
+    if (CountRemoteAccessConnections() == 0) {
         WriteSharedWord(kSharedAltGrLock, translation.altGrLock.load(std::memory_order_relaxed));
         Press(out, kUtilityKeyWord, 0);
         Press(out, VK_OEM_8, 0);
@@ -197,11 +197,11 @@ void ReleaseDisplayAdjustKey(std::uint32_t adjustKey, ReleasePlan& plan)
 void PressHeldAltKeysAgain(EventWriter& out)
 {
     if (translation.leftAltHeld == 1) {
-        Press(out, kMark24 | VK_LMENU, ScanCodeOf(VK_LMENU));
+        Press(out, kMadeUpMark | VK_LMENU, ScanCodeOf(VK_LMENU));
         translation.leftAltReported = 1;
     }
     if (translation.rightAltHeld == 1) {
-        Press(out, kMark24 | VK_RMENU, ScanCodeOf(VK_RMENU));
+        Press(out, kMadeUpMark | VK_RMENU, ScanCodeOf(VK_RMENU));
         translation.rightAltReported = 1;
     }
     translation.altRestored = 1;
@@ -222,7 +222,7 @@ void EmitRelease(std::uint32_t v, const ReleasePlan& plan, EventWriter& out)
     if (plan.rePress == VK_MENU) {
         PressHeldAltKeysAgain(out);
     } else if (plan.rePress != 0) {
-        Press(out, kMark24 | plan.rePress, ScanCodeOf(plan.rePress));
+        Press(out, kMadeUpMark | plan.rePress, ScanCodeOf(plan.rePress));
         translation.altRestored = 0;
     }
 }
@@ -246,10 +246,10 @@ std::int32_t TranslateKeyUp(std::uint32_t vkey, std::uint32_t /*scanCode*/,
 
     // Once another key has been released, the AltGr-lock key's own release
     // ends the lock instead of leaving it for one more key.
-    if (translation.lockSetByPress == 1 && v != kAltGrLockKey)
+    if (translation.lockSetByPress == 1 && v != kAltGrLockVKey)
         translation.lockSetByPress = 0;
 
-    if (v == kAltGrLockKey) {
+    if (v == kAltGrLockVKey) {
         ReleaseAltGrLockKey();
         return 0;
     }

@@ -13,9 +13,9 @@ namespace kbd {
 
 inline constexpr std::uint32_t kKeyStateDownFlag = 0x80;
 
-// Virtual key 0xFF, which no key carries, with mark 25: what is delivered in
+// Virtual key 0xFF, which no key carries, as a special key: what is delivered in
 // place of a key that the driver acts on itself.
-inline constexpr std::uint32_t kNoKeyWord = kMark25 | 0xFF;
+inline constexpr std::uint32_t kNoKeyWord = kSpecialKeyMark | 0xFF;
 
 // The caller's three arrays and how many events have been written to them.
 struct EventWriter {
@@ -51,7 +51,7 @@ inline std::uint32_t ScanCodeOf(std::uint32_t word)
 // released or is about to be released around a substituted key.
 inline void DummyStroke(EventWriter& out)
 {
-    Press(out, kMark24, 0);
+    Press(out, kMadeUpMark, 0);
     Release(out, 0, 0);
 }
 

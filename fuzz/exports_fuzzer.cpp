@@ -277,7 +277,7 @@ void CheckKeyStateUpdate(const std::vector<std::uint8_t>& before, const std::uin
     for (std::uint32_t i = 0; i < kKeyStateArraySize; ++i) {
         if (before[i] == after[i] || i == vkey || i == GenericKey(vkey))
             continue;
-        Check(vkey == kbd::KeyStateResetKey && i != VK_CAPITAL && after[i] == 0,
+        Check(vkey == kbd::kKeyStateResetKey && i != VK_CAPITAL && after[i] == 0,
               "VKeyToUnicode: changed the state of another key");
     }
 }

@@ -275,7 +275,7 @@ private:
     void On(const Delivered& delivered)
     {
         const Key& event = delivered.event;
-        Check((event.vkey & ~(kbd::kMark24 | kbd::kMark25 | 0xFF)) == 0,
+        Check((event.vkey & ~(kbd::kMadeUpMark | kbd::kSpecialKeyMark | 0xFF)) == 0,
               "an event word with bits beside the virtual key and the marks");
         Check(event.flags == KeyStateDownFlag || event.flags == 0,
               "an event with flags beside the down flag");
@@ -322,7 +322,7 @@ void CheckTranslationState()
         }
         return false;
     };
-    const std::uint32_t caps = kbd::kMark25 | VK_CAPITAL;
+    const std::uint32_t caps = kbd::kSpecialKeyMark | VK_CAPITAL;
     bool flags = flag(t.leftShiftHeld) && flag(t.rightShiftHeld) && flag(t.leftCtrlHeld) &&
                  flag(t.rightCtrlHeld) && flag(t.leftAltHeld) && flag(t.rightAltHeld) &&
                  flag(t.leftAltReported) && flag(t.rightAltReported) && flag(t.altRestored) &&
@@ -332,8 +332,8 @@ void CheckTranslationState()
     for (std::uint32_t held : t.chordKeyHeld)
         flags = flags && flag(held);
     Check(flags, "a translation flag other than 0 or 1");
-    Check(oneOf(t.leftShiftSent, {0, kbd::kMark25 | VK_LSHIFT, caps, VK_LSHIFT}) &&
-              oneOf(t.rightShiftSent, {0, kbd::kMark25 | VK_RSHIFT, caps, VK_RSHIFT}) &&
+    Check(oneOf(t.leftShiftSent, {0, kbd::kSpecialKeyMark | VK_LSHIFT, caps, VK_LSHIFT}) &&
+              oneOf(t.rightShiftSent, {0, kbd::kSpecialKeyMark | VK_RSHIFT, caps, VK_RSHIFT}) &&
               oneOf(t.backSent, {0, VK_BACK, VK_DELETE}) &&
               oneOf(t.leftSent, {0, VK_LEFT, VK_HOME}) && oneOf(t.upSent, {0, VK_UP, VK_PRIOR}) &&
               oneOf(t.rightSent, {0, VK_RIGHT, VK_END}) && oneOf(t.downSent, {0, VK_DOWN, VK_NEXT}),

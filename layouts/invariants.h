@@ -89,7 +89,7 @@ constexpr bool EmptyKeysAreTheListedOnes(const Layout& layout)
 
 constexpr bool ShiftColumnsSelectCharacters()
 {
-    for (std::uint32_t column : ShiftColumnTable) {
+    for (std::uint32_t column : kShiftColumnTable) {
         if (column < 3 || column > 8)
             return false;
     }
@@ -131,7 +131,7 @@ constexpr bool ComposeBaseKeysAreDistinct()
 {
     for (std::uint32_t i = 0; i < kComposeRecordCount; ++i) {
         for (std::uint32_t j = i + 1; j < kComposeRecordCount; ++j) {
-            if (DeadKeyComposeTable[i].baseVKey == DeadKeyComposeTable[j].baseVKey)
+            if (kDeadKeyComposeTable[i].baseVKey == kDeadKeyComposeTable[j].baseVKey)
                 return false;
         }
     }

@@ -92,7 +92,7 @@ struct Layout {
 // capsAffected 0 and 1. A value is a word position of the KeyEntry: 3 is
 // chars[0] ... 8 is chars[5].
 // clang-format off
-inline constexpr std::array<std::uint32_t, 32> ShiftColumnTable = {
+inline constexpr std::array<std::uint32_t, 32> kShiftColumnTable = {
 //  caps 0  caps 1        Ctrl Shift Alt Caps
     3,      3,         // row  0
     3,      4,         // row  1                 on
@@ -138,7 +138,7 @@ constexpr std::uint32_t SelectKeyColumn(const Layout& layout, std::uint32_t shif
                                         std::uint32_t keyIndex)
 {
     std::uint32_t row = (shiftState >> 27) & 0xF;
-    return ShiftColumnTable[2 * row + layout.keyTable[keyIndex].capsAffected];
+    return kShiftColumnTable[2 * row + layout.keyTable[keyIndex].capsAffected];
 }
 
 // The character of a key at a word position from SelectKeyColumn.

@@ -273,7 +273,7 @@ Lines RecordedState()
 // reaches it: its last key was released, so it waits without a time-out.
 void ResetDriver()
 {
-    platform::BindInterrupt(kbd::KeyboardSysIntr,
+    platform::BindInterrupt(kbd::kKeyboardSysIntr,
                             platform::CreateEventObject(false, false, nullptr));
     host::ResetEmulation();
     std::destroy_at(&kbd::core);

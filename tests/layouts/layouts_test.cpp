@@ -64,7 +64,7 @@ std::uint32_t DeadIndexOf(const Layout& layout, std::uint16_t character)
 // What a base key composes with an accent; 0 when the key has no record.
 std::uint16_t Composed(std::uint32_t baseVKey, std::uint32_t deadIndex, bool upperCase)
 {
-    for (const ComposeEntry& entry : DeadKeyComposeTable) {
+    for (const ComposeEntry& entry : kDeadKeyComposeTable) {
         if (entry.baseVKey == baseVKey)
             return upperCase ? entry.upper[deadIndex - 1] : entry.lower[deadIndex - 1];
     }
