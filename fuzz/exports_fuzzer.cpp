@@ -30,6 +30,7 @@
 #include "platform/keyboard_driver.h"
 #include "platform/platform.h"
 #include "platform/virtual_keys.h"
+#include "tests/driver_state.h"
 
 namespace {
 
@@ -390,12 +391,7 @@ void SetModes(FuzzedDataProvider& input)
 
 void ResetDriver()
 {
-    std::destroy_at(&kbd::autoRepeat);
-    std::construct_at(&kbd::autoRepeat);
-    std::destroy_at(&kbd::deadKeys);
-    std::construct_at(&kbd::deadKeys);
-    std::destroy_at(&kbd::translation);
-    std::construct_at(&kbd::translation);
+    kbd::test::ResetDriverState(kbd::test::StartUp::Forget);
     host::ResetEmulation();
 }
 

@@ -5,10 +5,10 @@
 // settings changes, and the devices that translation reaches coming and
 // going.
 //
-// The driver is started once and runs across inputs, as on the handheld; its
-// translation state, pending repeat and pending codes are put back to their
-// load values before each input, and the emulation to its defaults, so that
-// an input replays alone. Every step runs until the interrupt thread is idle
+// The driver is started once and runs across inputs, as on the handheld; all
+// its state but what start-up acquired is put back to its load values before
+// each input, and the emulation to its defaults, so that an input replays
+// alone. Every step runs until the interrupt thread is idle
 // again, so the run is deterministic, and time is simulated, so no input
 // waits on the clock.
 //
@@ -46,6 +46,7 @@
 #include "link/link.h"
 #include "platform/keyboard_driver.h"
 #include "platform/virtual_keys.h"
+#include "tests/driver_state.h"
 
 extern "C" {
 // The real functions, and the wrappers the interrupt thread calls instead.
@@ -466,12 +467,7 @@ private:
 void ResetDriver()
 {
     host::ResetEmulation();
-    std::destroy_at(&kbd::translation);
-    std::construct_at(&kbd::translation);
-    std::destroy_at(&kbd::autoRepeat);
-    std::construct_at(&kbd::autoRepeat);
-    kbd::core.repeatState.store(kbd::RepeatIdle);
-    kbd::link.keyCodeCount.store(0);
+    kbd::test::ResetDriverState(kbd::test::StartUp::Keep);
     TakeLog();
 }
 

@@ -20,7 +20,6 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -36,6 +35,7 @@
 #include "link/link.h"
 #include "platform/keyboard_driver.h"
 #include "platform/platform.h"
+#include "tests/driver_state.h"
 
 namespace {
 
@@ -276,16 +276,7 @@ void ResetDriver()
     platform::BindInterrupt(kbd::kKeyboardSysIntr,
                             platform::CreateEventObject(false, false, nullptr));
     host::ResetEmulation();
-    std::destroy_at(&kbd::core);
-    std::construct_at(&kbd::core);
-    std::destroy_at(&kbd::link);
-    std::construct_at(&kbd::link);
-    std::destroy_at(&kbd::translation);
-    std::construct_at(&kbd::translation);
-    std::destroy_at(&kbd::deadKeys);
-    std::construct_at(&kbd::deadKeys);
-    std::destroy_at(&kbd::autoRepeat);
-    std::construct_at(&kbd::autoRepeat);
+    kbd::test::ResetDriverState(kbd::test::StartUp::Forget);
     windowing.Clear();
 }
 
