@@ -6,6 +6,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "layouts/tables.h"
+#include "platform/virtual_keys.h"
+
 namespace kbd {
 
 inline constexpr std::uint32_t kKeyEventListSize = 16;
@@ -23,9 +26,16 @@ inline constexpr std::uint32_t kMadeUpMark = 0x01000000;
 // overlay's NumLock, and the stand-in for a key the driver keeps back.
 inline constexpr std::uint32_t kSpecialKeyMark = 0x02000000;
 
-inline constexpr std::uint32_t kAltGrLockVKey = 0x79;
+// Keys that translation acts on itself, by the virtual keys the layouts give
+// them. The AltGr-lock key carries F10's code but is never delivered.
+inline constexpr std::uint32_t kAltGrLockVKey = VK_F10;
+inline constexpr std::uint32_t kUtilityVKey = VK_OEM_8;
 inline constexpr std::uint32_t kFirstChordKey = 0xC1;
 inline constexpr std::uint32_t kLastChordKey = 0xD3;
+inline constexpr std::uint32_t kChordKeyCount = kLastChordKey - kFirstChordKey + 1;
+inline constexpr std::uint32_t kFirstArrowKey = VK_LEFT;  // then Up, Right, Down
+inline constexpr std::uint32_t kLastArrowKey = VK_DOWN;
+inline constexpr std::uint32_t kArrowKeyCount = kLastArrowKey - kFirstArrowKey + 1;
 
 // Translated events: index i of the three arrays forms event i.
 struct KeyEventList {
@@ -34,36 +44,49 @@ struct KeyEventList {
     std::uint32_t stateFlags[kKeyEventListSize];
 };
 
+// Shift, Ctrl and Alt each have a left and a right key.
+enum class Side { Left, Right };
+inline constexpr Side kSides[] = {Side::Left, Side::Right};
+
+// One word for each key of a modifier's pair.
+struct SidePair {
+    std::uint32_t left;
+    std::uint32_t right;
+
+    std::uint32_t& operator[](Side side) { return side == Side::Left ? left : right; }
+    std::uint32_t operator[](Side side) const { return side == Side::Left ? left : right; }
+};
+
 // Key translation's record. Zero at load and never reset. Only the interrupt
 // thread writes it; character translation reads altGrLock and numOverlay from
 // other threads, so those two are atomic words.
+//
+// A sent field records what the current press of its key was delivered as;
+// not 0, it marks the key as held: an auto-repeat delivers it again without
+// deciding anew, and the release releases it.
 struct TranslationState {
-    std::uint32_t leftShiftHeld;
-    std::uint32_t rightShiftHeld;
-    std::uint32_t leftCtrlHeld;
-    std::uint32_t rightCtrlHeld;
-    std::uint32_t leftAltHeld;
-    std::uint32_t rightAltHeld;
-    std::uint32_t leftAltReported;
-    std::uint32_t rightAltReported;
+    SidePair shiftHeld;
+    SidePair ctrlHeld;  // not set by a left Ctrl that toggles the numeric overlay
+    SidePair altHeld;
+    SidePair altReported;  // the last event delivered for this Alt key was a press
+    // The last release ended by pressing the held Alt keys again; the next
+    // key-down that emits events clears it.
     std::uint32_t altRestored;
-    std::uint32_t leftShiftSent;
-    std::uint32_t rightShiftSent;
+    SidePair shiftSent;
     std::uint32_t backSent;
-    std::uint32_t leftSent;
-    std::uint32_t upSent;
-    std::uint32_t rightSent;
-    std::uint32_t downSent;
-    std::uint32_t adjustKeySent[4];  // entry i-1 for display-adjust key i
-    std::uint32_t chordKeyHeld[19];  // entry 0xD3 - v for chord key v
+    std::uint32_t arrowSent[kArrowKeyCount];              // entry v - kFirstArrowKey for arrow v
+    std::uint32_t adjustKeySent[kDisplayAdjustKeyCount];  // entry i - 1 for display-adjust key i
+    std::uint32_t chordKeyHeld[kChordKeyCount];           // entry kLastChordKey - v for chord key v
     std::atomic<std::uint32_t> altGrLock;
+    // The lock key's press switched the lock on and no other key has been
+    // released since: its release leaves the lock on for one more key.
     std::uint32_t lockSetByPress;
-    std::uint32_t lockOneShot;
+    std::uint32_t lockOneShot;  // the lock was tapped: the next release of another key ends it
     std::uint32_t lockKeyHeld;
     std::atomic<std::uint32_t> numOverlay;
-    std::uint32_t overlayKeyHeld;
-    std::uint32_t capsLockOn;
-    std::uint32_t utilityKeyWoke;
+    std::uint32_t overlayKeyHeld;  // the left Ctrl key that toggled the overlay is still held
+    std::uint32_t capsLockOn;      // the driver's own Caps Lock, which decides what it reports
+    std::uint32_t utilityKeyWoke;  // the utility key's press found the display off
 };
 extern TranslationState translation;
 
@@ -76,6 +99,17 @@ std::int32_t TranslateKeyUp(std::uint32_t vkey, std::uint32_t scanCode, std::uin
 
 void SetAltGrLock();
 void ClearAltGrLock();
+
+// The two modes that character translation reads, each one word on its own.
+inline bool AltGrLockOn()
+{
+    return translation.altGrLock.load(std::memory_order_relaxed) != 0;
+}
+
+inline bool NumOverlayOn()
+{
+    return translation.numOverlay.load(std::memory_order_relaxed) != 0;
+}
 
 // ---------------------------------------------------------------- hot-key actions
 inline constexpr std::uint32_t kModeCapsLock = 0x64;

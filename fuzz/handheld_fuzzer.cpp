@@ -324,22 +324,26 @@ void CheckTranslationState()
         return false;
     };
     const std::uint32_t caps = kbd::kSpecialKeyMark | VK_CAPITAL;
-    bool flags = flag(t.leftShiftHeld) && flag(t.rightShiftHeld) && flag(t.leftCtrlHeld) &&
-                 flag(t.rightCtrlHeld) && flag(t.leftAltHeld) && flag(t.rightAltHeld) &&
-                 flag(t.leftAltReported) && flag(t.rightAltReported) && flag(t.altRestored) &&
-                 flag(t.altGrLock.load()) && flag(t.lockSetByPress) && flag(t.lockOneShot) &&
-                 flag(t.lockKeyHeld) && flag(t.numOverlay.load()) && flag(t.overlayKeyHeld) &&
-                 flag(t.capsLockOn) && flag(t.utilityKeyWoke);
+    auto bothFlags = [&flag](const kbd::SidePair& pair) {
+        return flag(pair.left) && flag(pair.right);
+    };
+    bool flags = bothFlags(t.shiftHeld) && bothFlags(t.ctrlHeld) && bothFlags(t.altHeld) &&
+                 bothFlags(t.altReported) && flag(t.altRestored) && flag(t.altGrLock.load()) &&
+                 flag(t.lockSetByPress) && flag(t.lockOneShot) && flag(t.lockKeyHeld) &&
+                 flag(t.numOverlay.load()) && flag(t.overlayKeyHeld) && flag(t.capsLockOn) &&
+                 flag(t.utilityKeyWoke);
     for (std::uint32_t held : t.chordKeyHeld)
         flags = flags && flag(held);
     Check(flags, "a translation flag other than 0 or 1");
-    Check(oneOf(t.leftShiftSent, {0, kbd::kSpecialKeyMark | VK_LSHIFT, caps, VK_LSHIFT}) &&
-              oneOf(t.rightShiftSent, {0, kbd::kSpecialKeyMark | VK_RSHIFT, caps, VK_RSHIFT}) &&
+    Check(oneOf(t.shiftSent.left, {0, kbd::kSpecialKeyMark | VK_LSHIFT, caps, VK_LSHIFT}) &&
+              oneOf(t.shiftSent.right, {0, kbd::kSpecialKeyMark | VK_RSHIFT, caps, VK_RSHIFT}) &&
               oneOf(t.backSent, {0, VK_BACK, VK_DELETE}) &&
-              oneOf(t.leftSent, {0, VK_LEFT, VK_HOME}) && oneOf(t.upSent, {0, VK_UP, VK_PRIOR}) &&
-              oneOf(t.rightSent, {0, VK_RIGHT, VK_END}) && oneOf(t.downSent, {0, VK_DOWN, VK_NEXT}),
+              oneOf(t.arrowSent[0], {0, VK_LEFT, VK_HOME}) &&
+              oneOf(t.arrowSent[1], {0, VK_UP, VK_PRIOR}) &&
+              oneOf(t.arrowSent[2], {0, VK_RIGHT, VK_END}) &&
+              oneOf(t.arrowSent[3], {0, VK_DOWN, VK_NEXT}),
           "a sent field holding what no press delivers");
-    for (std::uint32_t i = 0; i < 4; ++i)
+    for (std::uint32_t i = 0; i < kbd::kDisplayAdjustKeyCount; ++i)
         Check(oneOf(t.adjustKeySent[i], {0, kbd::kLayout.displayAdjustVKeys[i]}),
               "a display-adjust key recorded as another key");
     Check(kbd::link.keyCodeCount.load() <= kbd::kKeyBatchSize, "more codes pending than fit");

@@ -158,7 +158,7 @@ constexpr bool NumPadOverlayLiesOnTheKeypadKeys(const Layout& layout)
 
 constexpr bool DisplayAdjustKeysAreTheirKeys(const Layout& layout)
 {
-    for (std::uint32_t i = 0; i < 4; ++i) {
+    for (std::uint32_t i = 0; i < kDisplayAdjustKeyCount; ++i) {
         if (layout.displayAdjustVKeys[i] != layout.keyTable[kDisplayAdjustKeyNumbers[i]].vkey)
             return false;
     }
