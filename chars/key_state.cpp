@@ -2,8 +2,9 @@
 // it, and the Alt+number entry whose progress lives in the caller's info
 // block.
 //
-// Nothing here is module state: everything lives in the two blocks that the
-// windowing subsystem owns and passes with each call.
+// Key state and entry live in the two blocks that the windowing subsystem
+// owns and passes with each call; the one module state touched here is the
+// dead keys', whose composition every key release ends.
 #include "chars/chars.h"
 #include "platform/keyboard_driver.h"
 #include "platform/platform.h"

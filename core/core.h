@@ -48,12 +48,10 @@ struct CoreState {
     RepeatKey repeatKey{};
     KeyEventCallback callback = nullptr;
     std::atomic<std::uint32_t> started{0};
-    std::int32_t startResult = 0;
     platform::Handle interruptThread = nullptr;
 };
 extern CoreState core;
 
 std::uint32_t InterruptThread(void* argument);
-std::uint32_t StartKeyboard();
 
 }  // namespace kbd
