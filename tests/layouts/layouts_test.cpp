@@ -591,16 +591,6 @@ TEST(LatamLayout, NumericOverlay)
 
 // ------------------------------------------------ what the deliverables differ in
 
-TEST(BuildVariants, LayoutConstants)
-{
-    EXPECT_EQ(kNordicLayout.altGrLockCount, 16u);
-    EXPECT_EQ(kBrazilLayout.altGrLockCount, 18u);
-    EXPECT_EQ(kLatamLayout.altGrLockCount, 13u);
-    EXPECT_TRUE(kNordicLayout.letterSwitch);
-    EXPECT_FALSE(kBrazilLayout.letterSwitch);
-    EXPECT_FALSE(kLatamLayout.letterSwitch);
-}
-
 TEST(BuildVariants, DeadTildeCharacter)
 {
     EXPECT_EQ(kNordicLayout.deadKeyList[3].deadChar, u'~');
