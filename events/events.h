@@ -68,20 +68,16 @@ struct TranslationState {
     SidePair shiftHeld;
     SidePair ctrlHeld;  // not set by a left Ctrl that toggles the numeric overlay
     SidePair altHeld;
-    SidePair altReported;  // the last event delivered for this Alt key was a press
-    // The last release ended by pressing the held Alt keys again; the next
-    // key-down that emits events clears it.
-    std::uint32_t altRestored;
+    SidePair altReported;       // the last event delivered for this Alt key was a press
+    std::uint32_t altRestored;  // the last release pressed the held Alt keys again
     SidePair shiftSent;
     std::uint32_t backSent;
     std::uint32_t arrowSent[kArrowKeyCount];              // entry v - kFirstArrowKey for arrow v
     std::uint32_t adjustKeySent[kDisplayAdjustKeyCount];  // entry i - 1 for display-adjust key i
     std::uint32_t chordKeyHeld[kChordKeyCount];           // entry kLastChordKey - v for chord key v
     std::atomic<std::uint32_t> altGrLock;
-    // The lock key's press switched the lock on and no other key has been
-    // released since: its release leaves the lock on for one more key.
-    std::uint32_t lockSetByPress;
-    std::uint32_t lockOneShot;  // the lock was tapped: the next release of another key ends it
+    std::uint32_t lockSetByPress;  // the lock key's press set the lock, no other key released since
+    std::uint32_t lockOneShot;     // the lock was tapped: the next release of another key ends it
     std::uint32_t lockKeyHeld;
     std::atomic<std::uint32_t> numOverlay;
     std::uint32_t overlayKeyHeld;  // the left Ctrl key that toggled the overlay is still held
