@@ -39,7 +39,7 @@ bool LetterSwitched(std::uint32_t vkey, std::uint32_t character)
 // Zero when the overlay is off or the key is not one of its numeric-pad keys.
 std::uint32_t NumPadOverlayCharacter(std::uint32_t vkey)
 {
-    if (translation.numOverlay.load(std::memory_order_relaxed) == 0)
+    if (!NumOverlayOn())
         return 0;
     return NumPadCharForVKey(kLayout, vkey);
 }
@@ -47,11 +47,6 @@ std::uint32_t NumPadOverlayCharacter(std::uint32_t vkey)
 bool DeadKeyPending()
 {
     return deadKeys.deadKeyPending.load(std::memory_order_relaxed) != 0;
-}
-
-bool AltGrLockOn()
-{
-    return translation.altGrLock.load(std::memory_order_relaxed) != 0;
 }
 
 // Under the lock a key without a record of its own has no character at all:

@@ -200,14 +200,14 @@ TEST_F(CharsTest, ResetKeyForgetsEverythingButCapsLock)
     Send('A', Down);
     const std::uint8_t capsByte = keyState[VK_CAPITAL];
 
-    Outcome out = Send(KeyStateResetKey, Down);
+    Outcome out = Send(kKeyStateResetKey, Down);
 
     EXPECT_EQ(out.shiftState, kCaps | kNoChar | 0x83);
     for (std::uint32_t vkey = 0; vkey < kKeyStateArraySize; ++vkey) {
         std::uint8_t expected = 0;
         if (vkey == VK_CAPITAL)
             expected = capsByte;
-        else if (vkey == KeyStateResetKey)
+        else if (vkey == kKeyStateResetKey)
             expected = 0x83;
         EXPECT_EQ(keyState[vkey], expected) << "vkey 0x" << std::hex << vkey;
     }
@@ -220,7 +220,7 @@ TEST_F(CharsTest, ResetKeyLeavesTheInfoBlockAndTheAccentAlone)
     deadKeys.deadKeyPending.store(1);
     deadKeys.deadKeyIndex.store(2);
 
-    EXPECT_EQ(RecordKeyEvent(keyState.data(), KeyStateResetKey, Down), KeyStateResetKey);
+    EXPECT_EQ(RecordKeyEvent(keyState.data(), kKeyStateResetKey, Down), kKeyStateResetKey);
 
     EXPECT_EQ(info.entryActive, 1u);
     EXPECT_EQ(info.digitsTyped, 1u);

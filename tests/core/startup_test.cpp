@@ -92,7 +92,7 @@ TEST(StartUp, OnlyTheFirstStartCounts)
     EXPECT_EQ(firstLog.events, std::vector<Event>{(Event{0x10000, 0, 0})});
     EXPECT_EQ(firstLog.lastThread, std::this_thread::get_id());
     EXPECT_EQ(Trace(), (Lines{"spi", "thread 145 ok"}));
-    EXPECT_EQ(host::ThreadPriority(kbd::core.interruptThread), kbd::DefaultThreadPriority);
+    EXPECT_EQ(host::ThreadPriority(kbd::core.interruptThread), kbd::kDefaultThreadPriority);
     host::WaitUntilIdle();
     host::TakeTrace();
 

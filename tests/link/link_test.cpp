@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <new>
 #include <string>
 #include <variant>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "host/trace.h"
 #include "layouts/tables.h"
 #include "platform/platform.h"
+#include "tests/driver_state.h"
 
 namespace {
 
@@ -59,8 +59,7 @@ protected:
     static void Reset()
     {
         host::ResetEmulation();
-        kbd::link.~LinkState();
-        new (&kbd::link) kbd::LinkState();
+        kbd::test::ResetDriverState(kbd::test::StartUp::Forget);
     }
 
     static void StartHardware()
