@@ -76,16 +76,46 @@ constexpr Role kRoles[] = {
 // ---------------------------------------------------------------- asking the driver
 struct Observed {
     std::vector<std::uint32_t> events;  // virtual-key words delivered
+    std::vector<std::uint32_t> scans;   // their scan codes
     std::vector<host::ModeLine> modes;  // reports to "QZU1:"
+    std::vector<std::uint32_t> typed;   // characters, once the windowing model is on
 };
 
 std::mutex observedMutex;
 Observed observed;
 
-void OnKeyEvent(std::uint32_t vk, std::uint32_t, std::uint32_t)
+// The windowing model of a probe that types: one key-state array and info
+// block, and a character request for every key event, as the windowing
+// subsystem makes them.
+struct Windowing {
+    const DriverLibrary* library = nullptr;  // null until the probe types
+    std::array<std::uint8_t, kKeyStateArraySize> keyState{};
+    ToUnicodeInfo info{};
+};
+Windowing windowing;
+
+void RequestCharacter(std::uint32_t vk, std::uint32_t flags)
+{
+    std::uint32_t event = flags;
+    if ((flags & KeyStateDownFlag) != 0 && (windowing.keyState[vk & 0xFF] & KeyStateDownFlag) != 0)
+        event |= KeyStatePrevDownFlag;
+    std::uint32_t count = 0;
+    std::array<std::uint32_t, 16> shifts{};
+    std::array<std::uint32_t, 16> characters{};
+    std::uint32_t result =
+        windowing.library->vkeyToUnicode(vk, event, windowing.keyState.data(), &windowing.info, 2,
+                                         &count, shifts.data(), characters.data());
+    if (result == 0 && (shifts[0] & KeyShiftNoCharacterFlag) == 0)
+        observed.typed.push_back(characters[0]);
+}
+
+void OnKeyEvent(std::uint32_t vk, std::uint32_t scan, std::uint32_t flags)
 {
     std::lock_guard lock(observedMutex);
     observed.events.push_back(vk);
+    observed.scans.push_back(scan);
+    if (windowing.library != nullptr)
+        RequestCharacter(vk, flags);
 }
 
 Observed TakeObserved()
@@ -206,8 +236,10 @@ void FindVirtualKeys(LayoutChart& chart)
         ChartKey& entry = chart.keys[number];
         Observed seen = Tap(key);
         entry.delivers = !seen.events.empty();
-        if (entry.delivers)
+        if (entry.delivers) {
             entry.vk = seen.events.back() & 0xFF;
+            entry.scan = seen.scans.back();
+        }
         if (Reported(seen, kModeAltGrLock, true)) {
             entry.altGrLockKey = true;
             Tap(key);  // a second tap cancels a tapped lock
@@ -278,23 +310,116 @@ void AskOverlay(LayoutChart& chart, CharacterQuestions& questions)
     ToggleOverlay(*lockKey, *ctrlKey, false);
 }
 
-// ---------------------------------------------------------------- drawing
-std::string Utf8(std::uint32_t c)
+// ---------------------------------------------------------------- ways to type
+bool IsModifier(const ChartKey& key)
 {
-    std::string text;
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text += static_cast<char>(0xE0 | ((c >> 12) & 0x0F));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
+    switch (key.vk) {
+        case VK_LSHIFT:
+        case VK_RSHIFT:
+        case VK_LCONTROL:
+        case VK_RCONTROL:
+        case VK_LMENU:
+        case VK_RMENU:
+        case VK_LWIN:
+        case VK_RWIN:
+            return true;
+        default:
+            return key.altGrLockKey;
     }
-    return text;
 }
 
+const std::optional<Legend>& LegendOn(const ChartKey& key, Layer layer)
+{
+    switch (layer) {
+        case Layer::Shift:
+            return key.shift;
+        case Layer::AltGr:
+            return key.altGr;
+        case Layer::AltGrLock:
+            return key.altGrLock;
+        case Layer::Base:
+            break;
+    }
+    return key.base;
+}
+
+std::vector<std::uint32_t> Try(const ModifierKeys& modifiers, const std::vector<Stroke>& strokes)
+{
+    TakeObserved();
+    for (const Stroke& stroke : strokes)
+        for (const KeyMove& move : MovesOf(modifiers, stroke))
+            move.press ? Press(move.key) : Release(move.key);
+    return TakeObserved().typed;
+}
+
+// Fewer strokes first, then the layer: plain, Shift, Ctrl+Alt, the AltGr lock.
+bool Shorter(const Way& a, const Way& b)
+{
+    if (a.strokes.size() != b.strokes.size())
+        return a.strokes.size() < b.strokes.size();
+    for (std::size_t i = 0; i < a.strokes.size(); ++i)
+        if (a.strokes[i].layer != b.strokes[i].layer)
+            return a.strokes[i].layer < b.strokes[i].layer;
+    return false;
+}
+
+// Every stroke of every key that has a legend on its layer is typed; one
+// character is a way, nothing with a dead legend is a dead key. Then every
+// dead key goes before every plain and Shift stroke: what gives one new
+// character is a way too. Typing, rather than reading the legends, finds
+// only what a person at the keyboard would get.
+void FindWays(LayoutChart& chart, const DriverLibrary& library)
+{
+    ModifierKeys modifiers = ModifierKeysOf(chart);
+    windowing.library = &library;
+    std::vector<Way> single;
+    std::vector<std::pair<Stroke, std::uint32_t>> dead;
+    for (std::size_t number = 1; number < chart.keys.size(); ++number) {
+        const ChartKey& key = chart.keys[number];
+        if (key.vk == 0 || IsModifier(key))
+            continue;
+        for (Layer layer : {Layer::Base, Layer::Shift, Layer::AltGr, Layer::AltGrLock}) {
+            const std::optional<Legend>& legend = LegendOn(key, layer);
+            if (!legend || (layer != Layer::Base && modifiers.shift == 0))
+                continue;
+            if (layer == Layer::AltGrLock && modifiers.altGrLock == 0)
+                continue;
+            if ((layer == Layer::AltGr) && (modifiers.ctrl == 0 || modifiers.alt == 0))
+                continue;
+            Stroke stroke{static_cast<std::uint8_t>(number), layer};
+            std::vector<std::uint32_t> typed = Try(modifiers, {stroke});
+            if (typed.size() == 1)
+                single.push_back({typed[0], {stroke}, 0});
+            else if (typed.empty() && legend->dead)
+                dead.push_back({stroke, legend->character});
+        }
+    }
+    std::vector<Way> ways = single;
+    // The accent goes on the first plain or Shift stroke of each character.
+    std::vector<Way> targets;
+    for (const Way& way : single) {
+        Layer layer = way.strokes[0].layer;
+        bool seen = std::any_of(targets.begin(), targets.end(),
+                                [&](const Way& t) { return t.character == way.character; });
+        if ((layer == Layer::Base || layer == Layer::Shift) && !seen)
+            targets.push_back(way);
+    }
+    for (const auto& [deadStroke, accent] : dead) {
+        for (const Way& target : targets) {
+            std::vector<Stroke> strokes{deadStroke, target.strokes[0]};
+            std::vector<std::uint32_t> typed = Try(modifiers, strokes);
+            if (typed.size() == 1 && typed[0] != target.character)
+                ways.push_back({typed[0], strokes, accent});
+        }
+    }
+    windowing.library = nullptr;
+    std::stable_sort(ways.begin(), ways.end(), [](const Way& a, const Way& b) {
+        return a.character != b.character ? a.character < b.character : Shorter(a, b);
+    });
+    chart.ways = std::move(ways);
+}
+
+// ---------------------------------------------------------------- drawing
 std::string Escape(std::string_view text)
 {
     std::string escaped;
@@ -511,7 +636,45 @@ const char* const kStyle =
 
 }  // namespace
 
-LayoutChart ProbeLayout(const DriverLibrary& library, const std::string& title)
+ModifierKeys ModifierKeysOf(const LayoutChart& chart)
+{
+    ModifierKeys modifiers;
+    for (std::size_t number = 1; number < chart.keys.size(); ++number) {
+        const ChartKey& key = chart.keys[number];
+        std::uint8_t n = static_cast<std::uint8_t>(number);
+        if (key.altGrLockKey && modifiers.altGrLock == 0)
+            modifiers.altGrLock = n;
+        else if (key.vk == VK_LSHIFT && modifiers.shift == 0)
+            modifiers.shift = n;
+        else if (key.vk == VK_LCONTROL && modifiers.ctrl == 0)
+            modifiers.ctrl = n;
+        else if (key.vk == VK_LMENU && modifiers.alt == 0)
+            modifiers.alt = n;
+    }
+    return modifiers;
+}
+
+std::vector<KeyMove> MovesOf(const ModifierKeys& modifiers, const Stroke& stroke)
+{
+    std::uint8_t key = stroke.key;
+    switch (stroke.layer) {
+        case Layer::Base:
+            break;
+        case Layer::Shift:
+            return {{modifiers.shift, true}, {key, true}, {key, false}, {modifiers.shift, false}};
+        case Layer::AltGr:
+            return {{modifiers.ctrl, true}, {modifiers.alt, true},  {key, true},
+                    {key, false},           {modifiers.alt, false}, {modifiers.ctrl, false}};
+        case Layer::AltGrLock:
+            return {{modifiers.altGrLock, true},
+                    {modifiers.altGrLock, false},
+                    {key, true},
+                    {key, false}};
+    }
+    return {{key, true}, {key, false}};
+}
+
+LayoutChart ProbeLayout(const DriverLibrary& library, const std::string& title, bool ways)
 {
     host::SetTraceListener([](const host::TraceRecord& record) {
         if (const auto* mode = std::get_if<host::ModeLine>(&record.body)) {
@@ -530,6 +693,8 @@ LayoutChart ProbeLayout(const DriverLibrary& library, const std::string& title)
     AskCharacters(chart, questions);
     AskAltGrLock(chart, questions);
     AskOverlay(chart, questions);
+    if (ways)
+        FindWays(chart, library);
     return chart;
 }
 
