@@ -29,8 +29,9 @@ const char* const kKeysParagraph =
     "K is a key: a key number 0..127, or one of these names (any case):\n";
 
 const char* const kSessionParagraph =
-    "In a live session: help [COMMAND | set | keys], quit (or Ctrl-D). Up and Down recall\n"
-    "earlier lines, Tab completes commands and key names.\n";
+    "In a live session: help [COMMAND | set | keys], howto CHAR..., quit (or Ctrl-D). Up and\n"
+    "Down recall earlier lines, Tab completes commands and key names. Ctrl-C clears the line\n"
+    "and lets go of held keys; during a wait it ends the wait.\n";
 
 std::string AllCommands()
 {
@@ -70,12 +71,20 @@ std::string ScenarioHelp()
            KeyNamesSummary() +
            "\nThe windowing model: one key-state array and one info block; for every key event\n"
            "the simulator asks KeybdDriverVKeyToUnicode for its character, as the windowing\n"
-           "subsystem does. The readable trace ends with the text that was typed.\n"
+           "subsystem does. The readable trace ends with the text that was typed (a backspace\n"
+           "takes the character before it away).\n"
+           "\nReadable trace: brief on a terminal (one line per key event with its key number and\n"
+           "name, the character or dead key and the modifiers; the device's actions in words; the\n"
+           "scenario's comment lines), in full with --verbose or when written to a file or pipe.\n"
            "\nJSON trace kinds: key, char, call, thread, ack, pulse, spi, frame, register, mode,\n"
            "escape, message; each line has t (milliseconds since the run began) and kind.\n"
            "\nLive session: with no SCRIPT (or -) on a terminal, kbdsim shows a prompt and runs\n"
            "each line as it is entered; help lists the commands there. With --realtime a held\n"
            "key repeats on the screen until it is released.\n"
+           "\nTyping by character: type TEXT presses the keys a person would on the layout "
+           "loaded;\n"
+           "kbdsim howto CHAR... --layout NAME says every way to type each character, and\n"
+           "kbdsim keys --layout NAME lists every key with its number, name and layers.\n"
            "\nLayout charts: kbdsim chart --layout NAME [--out FILE] draws the keyboard of a\n"
            "layout as SVG, from what the library answers (kbdsim chart --help).\n"
            "\nExit status: 0 the scenario ran to its end; 1 the library cannot be loaded or lacks\n"
