@@ -420,6 +420,23 @@ void FindWays(LayoutChart& chart, const DriverLibrary& library)
 }
 
 // ---------------------------------------------------------------- drawing
+// A dead key on the Ctrl+Alt layer whose accent releasing Alt uses up: the
+// chart says how to keep it.
+std::vector<std::string> SpentDeadKeyNotes(const LayoutChart& chart)
+{
+    std::vector<std::string> notes;
+    for (std::size_t number = 1; number < chart.keys.size(); ++number) {
+        if (!chart.keys[number].spentOnAltRelease)
+            continue;
+        std::string key = std::to_string(number);
+        std::string accent = Utf8(chart.keys[number].altGr->character);
+        notes.push_back("Key " + key + ": releasing Alt uses up the dead " + accent +
+                        " of Ctrl+Alt+" + key + " (then A gives a); the AltGr lock, then " + key +
+                        ", keeps it.");
+    }
+    return notes;
+}
+
 std::string Escape(std::string_view text)
 {
     std::string escaped;
@@ -501,6 +518,14 @@ bool HasCharacters(const ChartKey& key)
            Printable(key.altGrLock);
 }
 
+bool HasDeadKey(const ChartKey& key)
+{
+    for (const std::optional<Legend>* legend : {&key.base, &key.shift, &key.altGr, &key.altGrLock})
+        if (Printable(*legend) && (*legend)->dead)
+            return true;
+    return false;
+}
+
 std::string Describe(const char* what, const std::optional<Legend>& legend)
 {
     if (!legend)
@@ -518,6 +543,7 @@ constexpr int kGap = 5;    // between two caps
 constexpr int kMargin = 24;
 constexpr int kTop = 64;  // below the title
 constexpr int kWidthUnits = 15;
+constexpr int kNoteLine = 17;  // between two lines of the explanation
 
 struct Box {
     int x, y, w, h;
@@ -551,15 +577,18 @@ std::string DrawKey(std::uint8_t number, const ChartKey& key, Box b)
 
     bool characters = HasCharacters(key);
     svg += Format("<rect class=\"%s\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" rx=\"6\"/>",
-                  characters ? "cap" : "cap role", b.x, b.y, b.w, b.h);
-    svg += Text("number", b.x + b.w / 2, b.y + 11, std::to_string(number), "middle");
+                  !characters       ? "cap role"
+                  : HasDeadKey(key) ? "cap deadkey"
+                                    : "cap",
+                  b.x, b.y, b.w, b.h);
+    svg += Text("number", b.x + b.w / 2, b.y + 13, std::to_string(number), "middle");
 
     if (!characters) {
         std::string role = RoleOf(key);
         svg += Text("role", b.x + b.w / 2, b.y + b.h / 2 + 8, role, "middle");
         return svg + "</g>";
     }
-    int left = b.x + 7, right = b.x + b.w - 7, top = b.y + 24, bottom = b.y + b.h - 9;
+    int left = b.x + 6, right = b.x + b.w - 6, top = b.y + 27, bottom = b.y + b.h - 8;
     if (IsLetterPair(key)) {
         svg += LegendText("shift letter", *key.shift, left, top + 2);
     } else {
@@ -586,7 +615,7 @@ Box CapBox(int row, int quarters, int width)
 }
 
 // A key that explains where each legend sits, and what the colours mean.
-std::string Key(int y)
+std::string Key(int y, const std::vector<std::string>& notes)
 {
     Box b{kMargin, y, 5 * kUnit / 2 - kGap, kUnit - kGap};
     int left = b.x + 7, right = b.x + b.w - 7, top = b.y + 24, bottom = b.y + b.h - 9;
@@ -611,28 +640,34 @@ std::string Key(int y)
         "Red: a dead key, which puts its accent on the next key (´ then e gives é).",
     };
     for (int i = 0; i < 4; ++i)
-        svg += Text(i == 3 ? "note deadnote" : "note", x, b.y + 12 + i * 15, lines[i]);
+        svg += Text(i == 3 ? "note deadnote" : "note", x, b.y + 13 + i * kNoteLine, lines[i]);
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        svg += Text("note deadnote", x, b.y + 13 + (4 + static_cast<int>(i)) * kNoteLine, notes[i]);
     return svg + "</g>";
 }
 
+// Sized and coloured to be read where the README shows the chart, 880
+// pixels wide: every text at least 4.5:1 against what is behind it. A dead
+// key's whole cap is tinted and outlined, so that it is seen at once.
 const char* const kStyle =
     "text{font-family:'DejaVu Sans','Noto Sans',Verdana,Arial,sans-serif;fill:#222}"
-    ".title{font-size:20px;font-weight:bold}"
-    ".subtitle{font-size:12px;fill:#555}"
+    ".title{font-size:22px;font-weight:bold}"
+    ".subtitle{font-size:13px;fill:#555}"
     ".cap{fill:#f6f5f4;stroke:#77767b;stroke-width:1}"
+    ".deadkey{fill:#fdeced;stroke:#a51d2d;stroke-width:2}"
     ".role{fill:#deddda}"
-    "text.role{fill:#3d3846;font-size:11px}"
-    ".number{font-size:8px;fill:#9a9996}"
-    ".base,.shift{font-size:16px}"
-    ".letter{font-size:18px}"
-    ".altgr{font-size:14px;fill:#1a5fb4}"
-    ".lock{font-size:14px;fill:#813d9c}"
+    "text.role{fill:#3d3846;font-size:12px}"
+    ".number{font-size:11px;fill:#5e5c64}"
+    ".base,.shift{font-size:18px}"
+    ".letter{font-size:20px}"
+    ".altgr{font-size:16px;fill:#1a5fb4}"
+    ".lock{font-size:16px;fill:#813d9c}"
     "rect.pad{fill:#dff3e4;stroke:#26a269;stroke-width:1}"
-    ".overlay{font-size:12px;font-weight:bold;fill:#1e7a45}"
-    ".dead{fill:#c01c28;font-weight:bold}"
-    ".small{font-size:10px}"
-    ".note{font-size:11px;fill:#3d3846}"
-    ".deadnote{fill:#c01c28}";
+    ".overlay{font-size:13px;font-weight:bold;fill:#17603a}"
+    ".dead{fill:#a51d2d;font-weight:bold}"
+    ".small{font-size:11px}"
+    ".note{font-size:13px;fill:#3d3846}"
+    ".deadnote{fill:#a51d2d}";
 
 }  // namespace
 
@@ -674,6 +709,27 @@ std::vector<KeyMove> MovesOf(const ModifierKeys& modifiers, const Stroke& stroke
     return {{key, true}, {key, false}};
 }
 
+// A dead key on the Ctrl+Alt layer is typed with the space bar after it: the
+// accent is what a kept dead key gives, the space alone what a spent one does.
+void FindSpentDeadKeys(LayoutChart& chart, const DriverLibrary& library)
+{
+    ModifierKeys modifiers = ModifierKeysOf(chart);
+    std::optional<std::uint8_t> space =
+        FindKey(chart, [](const ChartKey& k) { return k.vk == VK_SPACE; });
+    if (!space || modifiers.ctrl == 0 || modifiers.alt == 0)
+        return;
+    windowing.library = &library;
+    for (std::size_t number = 1; number < chart.keys.size(); ++number) {
+        ChartKey& key = chart.keys[number];
+        if (!key.altGr || !key.altGr->dead || IsModifier(key))
+            continue;
+        std::vector<std::uint32_t> typed = Try(
+            modifiers, {{static_cast<std::uint8_t>(number), Layer::AltGr}, {*space, Layer::Base}});
+        key.spentOnAltRelease = typed.size() == 1 && typed[0] == ' ';
+    }
+    windowing.library = nullptr;
+}
+
 LayoutChart ProbeLayout(const DriverLibrary& library, const std::string& title, bool ways)
 {
     host::SetTraceListener([](const host::TraceRecord& record) {
@@ -693,6 +749,7 @@ LayoutChart ProbeLayout(const DriverLibrary& library, const std::string& title, 
     AskCharacters(chart, questions);
     AskAltGrLock(chart, questions);
     AskOverlay(chart, questions);
+    FindSpentDeadKeys(chart, library);
     if (ways)
         FindWays(chart, library);
     return chart;
@@ -722,7 +779,9 @@ std::string ChartSvg(const LayoutChart& chart)
 
     int width = 2 * kMargin + kWidthUnits * kUnit;
     int keysBottom = kTop + static_cast<int>(rows.size()) * kUnit;
-    int height = keysBottom + kUnit + kMargin;
+    std::vector<std::string> notes = SpentDeadKeyNotes(chart);
+    int height = keysBottom + 8 +
+                 std::max(kUnit, (4 + static_cast<int>(notes.size())) * kNoteLine) + kMargin;
     std::string svg = Format(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
@@ -747,7 +806,7 @@ std::string ChartSvg(const LayoutChart& chart)
             quarters += cap.quarters;
         }
     }
-    svg += Key(keysBottom + 8) + "\n";
+    svg += Key(keysBottom + 8, notes) + "\n";
     return svg + "</svg>\n";
 }
 

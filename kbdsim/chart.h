@@ -28,6 +28,8 @@ struct ChartKey {
     std::optional<Legend> base, shift, altGr, altGrLock;
     std::optional<std::uint32_t> overlay;  // the character on the numeric overlay
     std::uint32_t overlayVk = 0;
+    // A dead key on the AltGr layer whose accent is gone once Alt is released.
+    bool spentOnAltRelease = false;
 };
 
 // How a person reaches a key's characters: plain, with Shift held, with

@@ -275,9 +275,12 @@ TEST(BriefTrace, ExchangesShowOnlyWhenTheyFail)
 TEST(BriefTrace, DeadKeysAreNamedFromTheLayout)
 {
     LayoutChart chart;
-    chart.keys[28] = {
-        true,         0xDB,         0x0D,         false, Legend{0xB4, true}, Legend{0x60, true},
-        std::nullopt, std::nullopt, std::nullopt, 0};
+    ChartKey& acute = chart.keys[28];
+    acute.delivers = true;
+    acute.vk = 0xDB;
+    acute.scan = 0x0D;
+    acute.base = Legend{0xB4, true};
+    acute.shift = Legend{0x60, true};
     ReadableTrace trace(false, true);
     trace.UseLayout([&chart] { return &chart; });
     trace.Add({0, host::KeyLine{0xDB, 0x0D, 0x80}});
