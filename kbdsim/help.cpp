@@ -8,6 +8,7 @@
 
 #include "kbdsim/key_names.h"
 #include "kbdsim/script.h"
+#include "kbdsim/trace_format.h"
 
 namespace kbdsim {
 
@@ -122,12 +123,15 @@ std::string LiveHelp(const std::string& topic)
     }
     std::vector<std::string> topics = HelpTopics();
     std::vector<std::string_view> known(topics.begin(), topics.end());
-    return "no help for '" + topic + "'" + DidYouMean(topic, known) + "; the topics are " + [&] {
-        std::string list;
-        for (std::size_t i = 0; i < topics.size(); ++i)
-            list += (i > 0 ? ", " : "") + topics[i];
-        return list;
-    }() + "\n";
+    return "no help for '" + VisibleText(topic, 40) + "'" + DidYouMean(topic, known) +
+           "; the topics are " +
+           [&] {
+               std::string list;
+               for (std::size_t i = 0; i < topics.size(); ++i)
+                   list += (i > 0 ? ", " : "") + topics[i];
+               return list;
+           }() +
+           "\n";
 }
 
 }  // namespace kbdsim

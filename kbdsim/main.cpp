@@ -69,11 +69,24 @@ constexpr const char* kVersion = "kbdsim " KBDSIM_VERSION;
     std::_Exit(status);
 }
 
-// The message is written whole: a NUL byte in it must not end it early.
+// The message is written whole, a NUL byte in it included, and a control
+// byte that came from the command line is shown escaped: it must not act on
+// the terminal.
 [[noreturn]] void Fail(int status, const std::string& message)
 {
     std::fflush(stdout);
-    std::string line = "kbdsim: " + message + "\n";
+    std::string line = "kbdsim: ";
+    for (char c : message) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\n') || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            line += escaped;
+        } else {
+            line += c;
+        }
+    }
+    line += "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     Exit(status);
 }

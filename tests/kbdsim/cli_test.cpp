@@ -259,6 +259,17 @@ TEST_F(KbdsimCli, BadInputIsShownEscapedAndCut)
     }
 }
 
+TEST_F(KbdsimCli, ControlBytesOnTheCommandLineAreShownEscaped)
+{
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--layout", "\x1b[2J"},
+                                                 std::vector<std::string>{"\x1b[2J.kbd"}}) {
+        Outcome run = Run(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("[2J"), std::string::npos) << run.err;
+    }
+}
+
 TEST_F(KbdsimCli, AByteOrderMarkStartsAScriptLikeAnyEditorWrites)
 {
     Outcome run = Run({"--json", Script("bom.kbd", "\xEF\xBB\xBFgetinfo 0\n")});
