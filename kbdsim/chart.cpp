@@ -343,6 +343,22 @@ const std::optional<Legend>& LegendOn(const ChartKey& key, Layer layer)
     return key.base;
 }
 
+// Whether the layout has the keys a layer needs.
+bool Reachable(const ModifierKeys& modifiers, Layer layer)
+{
+    switch (layer) {
+        case Layer::Shift:
+            return modifiers.shift != 0;
+        case Layer::AltGr:
+            return modifiers.ctrl != 0 && modifiers.alt != 0;
+        case Layer::AltGrLock:
+            return modifiers.altGrLock != 0;
+        case Layer::Base:
+            break;
+    }
+    return true;
+}
+
 std::vector<std::uint32_t> Try(const ModifierKeys& modifiers, const std::vector<Stroke>& strokes)
 {
     TakeObserved();
@@ -380,11 +396,7 @@ void FindWays(LayoutChart& chart, const DriverLibrary& library)
             continue;
         for (Layer layer : {Layer::Base, Layer::Shift, Layer::AltGr, Layer::AltGrLock}) {
             const std::optional<Legend>& legend = LegendOn(key, layer);
-            if (!legend || (layer != Layer::Base && modifiers.shift == 0))
-                continue;
-            if (layer == Layer::AltGrLock && modifiers.altGrLock == 0)
-                continue;
-            if ((layer == Layer::AltGr) && (modifiers.ctrl == 0 || modifiers.alt == 0))
+            if (!legend || !Reachable(modifiers, layer))
                 continue;
             Stroke stroke{static_cast<std::uint8_t>(number), layer};
             std::vector<std::uint32_t> typed = Try(modifiers, {stroke});
@@ -709,6 +721,8 @@ std::vector<KeyMove> MovesOf(const ModifierKeys& modifiers, const Stroke& stroke
     return {{key, true}, {key, false}};
 }
 
+namespace {
+
 // A dead key on the Ctrl+Alt layer is typed with the space bar after it: the
 // accent is what a kept dead key gives, the space alone what a spent one does.
 void FindSpentDeadKeys(LayoutChart& chart, const DriverLibrary& library)
@@ -729,6 +743,8 @@ void FindSpentDeadKeys(LayoutChart& chart, const DriverLibrary& library)
     }
     windowing.library = nullptr;
 }
+
+}  // namespace
 
 LayoutChart ProbeLayout(const DriverLibrary& library, const std::string& title, bool ways)
 {
