@@ -787,10 +787,16 @@ std::string ReadableTrace::BriefKeyText(const host::KeyLine& key, const host::Ch
     std::string who = VirtualKeyWord(key.vk);
     if (number) {
         std::string name = NameOfKey(*number);
-        who = "key " + std::to_string(*number) + " " + (name.empty() ? who : name);
+        // An event the driver makes on a key's behalf (Win for a chord key)
+        // is named as well.
+        bool own = chart_ == nullptr || chart_->keys[*number].vk == (key.vk & 0xFF);
+        who = "key " + std::to_string(*number) + " " +
+              (name.empty() ? who
+               : own        ? name
+                            : name + " " + VirtualKeyName(key.vk & 0xFF));
     }
     bool press = (key.flags & KeyStateDownFlag) != 0;
-    std::string text = Pad(who, 22) + Pad(EventAction(key.flags, c.event), 8);
+    std::string text = Pad(who, 21) + " " + Pad(EventAction(key.flags, c.event), 8);
     if (c.result != 0)
         return text + Paint(kRed, "character request rejected: result " + std::to_string(c.result));
 
