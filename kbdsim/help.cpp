@@ -65,8 +65,10 @@ std::string ScenarioHelp()
            "settings). K is a key number, 0..127, or a key name (below); B a raw code byte,\n"
            "0..255.\n\n" +
            HelpColumns(kCommandHelp) +
-           "\nThe driver is started first, once, when press, release, tap, codes, interrupt, wait\n"
-           "or power comes before any start. Every command runs until the driver is idle again.\n"
+           "\nThe driver is started first, once, when press, release, tap, type, codes, "
+           "interrupt,\n"
+           "wait or power comes before any start. Every command runs until the driver is idle\n"
+           "again.\n"
            "\nSet-up lines, allowed at any point (before the start they shape the start-up):\n\n" +
            HelpColumns(kSetHelp) + "\nKey names, any case, the same keys in every layout:\n" +
            KeyNamesSummary() +

@@ -711,6 +711,7 @@ const CommandEntry kCommandTable[] = {
     {"set",        ParseSet,                                {"set WHAT ...",                  "change the simulated handheld (below)"}},
     {"type",       nullptr,                                 {"type TEXT",                     "type the text on the layout as a person would: Shift,"}},
     {"type",       nullptr,                                 {"",                              "Ctrl+Alt, the AltGr lock, dead keys, else Alt+number"}},
+    {"type",       nullptr,                                 {"type \"TEXT\"",                 "keeps blanks and #; escapes \\\" \\\\ \\b \\t \\n \\r \\e \\xHH"}},
 };
 // clang-format on
 
