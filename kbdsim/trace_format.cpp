@@ -527,39 +527,46 @@ std::string Utf8(std::uint32_t character)
     return text;
 }
 
+Utf8Character NextUtf8(std::string_view text, std::size_t i)
+{
+    unsigned char lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x6  ? 2
+                         : (lead >> 4) == 0xE  ? 3
+                         : (lead >> 3) == 0x1E ? 4
+                                               : 0;
+    std::uint32_t c = length == 1   ? lead
+                      : length == 2 ? lead & 0x1Fu
+                      : length == 3 ? lead & 0x0Fu
+                                    : lead & 0x07u;
+    bool valid = length > 0 && i + length <= text.size();
+    for (std::size_t k = 1; valid && k < length; ++k) {
+        unsigned char next = static_cast<unsigned char>(text[i + k]);
+        valid = (next & 0xC0) == 0x80;
+        c = (c << 6) | (next & 0x3Fu);
+    }
+    if (!valid)
+        return {std::nullopt, 1};
+    return {c, length};
+}
+
 std::string VisibleText(std::string_view text, std::size_t limit)
 {
     std::string shown;
     std::size_t characters = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
+    for (std::size_t i = 0; i < text.size(); ++characters) {
         if (characters == limit) {
             shown += "… (" + std::to_string(text.size() - i) + " more bytes)";
             break;
         }
-        ++characters;
-        unsigned char lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80           ? 1
-                             : (lead >> 5) == 0x6  ? 2
-                             : (lead >> 4) == 0xE  ? 3
-                             : (lead >> 3) == 0x1E ? 4
-                                                   : 0;
-        std::uint32_t c = length == 1   ? lead
-                          : length == 2 ? lead & 0x1Fu
-                          : length == 3 ? lead & 0x0Fu
-                                        : lead & 0x07u;
-        bool valid = length > 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            unsigned char next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3Fu);
-        }
-        if (!valid) {
-            shown += Format("\\x%02X", lead);
+        Utf8Character next = NextUtf8(text, i);
+        if (!next.character) {
+            shown += Format("\\x%02X", static_cast<unsigned char>(text[i]));
             ++i;
             continue;
         }
-        i += length;
+        i += next.length;
+        std::uint32_t c = *next.character;
         if (c == '"' || c == '\\')
             shown += static_cast<char>(c);
         else if (c == 0xFEFF || c == 0x2028 || c == 0x2029 || (c >= 0x200B && c <= 0x200F) ||

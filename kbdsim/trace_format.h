@@ -24,6 +24,14 @@ std::string VirtualKeyName(std::uint32_t vk);
 // A character in UTF-8, whatever it is (the whole range up to 0x1FFFFF).
 std::string Utf8(std::uint32_t character);
 
+// The character that starts at byte `i` of UTF-8 text, and its length in
+// bytes; no character (and length 1) for a byte that starts no valid sequence.
+struct Utf8Character {
+    std::optional<std::uint32_t> character;
+    std::size_t length;
+};
+Utf8Character NextUtf8(std::string_view text, std::size_t i);
+
 // A character as people read it: quoted, control characters and anything
 // unprintable written as escapes ("\r", "\x01", "\u{110000}").
 std::string QuotedText(const std::vector<std::uint32_t>& characters);

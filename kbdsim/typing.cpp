@@ -165,31 +165,10 @@ std::string Column(std::string text, std::size_t width)
 std::vector<std::uint32_t> DecodeUtf8(std::string_view text)
 {
     std::vector<std::uint32_t> characters;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        unsigned char lead = static_cast<unsigned char>(text[i]);
-        int length = lead < 0x80           ? 1
-                     : (lead >> 5) == 0x6  ? 2
-                     : (lead >> 4) == 0xE  ? 3
-                     : (lead >> 3) == 0x1E ? 4
-                                           : 0;
-        std::uint32_t c = length == 1   ? lead
-                          : length == 2 ? lead & 0x1F
-                          : length == 3 ? lead & 0x0F
-                                        : lead & 0x07;
-        bool valid = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
-        for (int k = 1; valid && k < length; ++k) {
-            unsigned char next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            valid = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (!valid) {
-            characters.push_back(lead);
-            ++i;
-            continue;
-        }
-        characters.push_back(c);
-        i += static_cast<std::size_t>(length);
+    for (std::size_t i = 0; i < text.size();) {
+        Utf8Character next = NextUtf8(text, i);
+        characters.push_back(next.character.value_or(static_cast<unsigned char>(text[i])));
+        i += next.length;
     }
     return characters;
 }
