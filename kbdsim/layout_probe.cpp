@@ -1,7 +1,6 @@
 #include "kbdsim/layout_probe.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,72 +8,159 @@
 #include <cstring>
 #include <string>
 #include <utility>
-#include <vector>
 
+#include "host/host.h"
 #include "kbdsim/script.h"
 #include "kbdsim/typing.h"
 
-extern char** environ;
-
 namespace kbdsim {
+namespace {
 
-LayoutKnowledge::LayoutKnowledge(std::string libraryPath, std::string layout)
-    : libraryPath_(std::move(libraryPath)), layout_(std::move(layout))
+void CloseFd(int& fd)
 {
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
 }
 
-const LayoutChart* LayoutKnowledge::Get()
+bool WriteAll(int fd, const std::string& text)
 {
-    std::lock_guard lock(mutex_);
-    if (tried_)
-        return chart_ ? &*chart_ : nullptr;
-    tried_ = true;
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t wrote = write(fd, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        done += static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
 
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) {
-        error_ = std::string("cannot ask the layout: ") + std::strerror(errno);
-        return nullptr;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> words = {"kbdsim", kProbeCommand, "--driver", libraryPath_};
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-        close(out[0]);
-        error_ = std::string("cannot ask the layout: ") + std::strerror(spawned);
-        return nullptr;
-    }
+std::string ReadAll(int fd)
+{
     std::string text;
     char buffer[65536];
     for (;;) {
-        ssize_t got = read(out[0], buffer, sizeof buffer);
+        ssize_t got = read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             break;
         text.append(buffer, static_cast<std::size_t>(got));
     }
-    close(out[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    return text;
+}
+
+// The forked process: it waits for the question, answers it on its own copy
+// of the library, never started before, and ends without running anything of
+// the parent's at exit (no buffered output written twice).
+[[noreturn]] void ServeProbe(const DriverLibrary& library, int request, int answer)
+{
+    int quiet = open("/dev/null", O_RDWR);
+    if (quiet >= 0) {
+        dup2(quiet, STDIN_FILENO);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        error_ = "the library " + libraryPath_ + " could not be asked about its keys";
-        return nullptr;
+    char question = 0;
+    ssize_t got = 0;
+    do {
+        got = read(request, &question, 1);
+    } while (got < 0 && errno == EINTR);
+    if (got != 1)
+        _exit(0);
+    host::SetClockMode(host::ClockMode::Simulated);
+    std::string text = ProbeText(ProbeLayout(library, "", true));
+    _exit(WriteAll(answer, text) ? 0 : 1);
+}
+
+}  // namespace
+
+LayoutKnowledge::LayoutKnowledge(const DriverLibrary& library, std::string layout)
+    : layout_(std::move(layout))
+{
+    ForkProber(library);
+}
+
+LayoutKnowledge::~LayoutKnowledge()
+{
+    EndProber();
+}
+
+void LayoutKnowledge::ForkProber(const DriverLibrary& library)
+{
+    int request[2], answer[2];
+    if (pipe2(request, O_CLOEXEC) != 0) {
+        error_ = std::string("cannot ask the layout: ") + std::strerror(errno);
+        return;
+    }
+    if (pipe2(answer, O_CLOEXEC) != 0) {
+        error_ = std::string("cannot ask the layout: ") + std::strerror(errno);
+        close(request[0]);
+        close(request[1]);
+        return;
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        close(request[1]);
+        close(answer[0]);
+        ServeProbe(library, request[0], answer[1]);
+    }
+    close(request[0]);
+    close(answer[1]);
+    if (child < 0) {
+        error_ = std::string("cannot ask the layout: ") + std::strerror(errno);
+        close(request[1]);
+        close(answer[0]);
+        return;
+    }
+    proberPid_ = child;
+    requestFd_ = request[1];
+    answerFd_ = answer[0];
+}
+
+void LayoutKnowledge::AskProber()
+{
+    char question = '?';
+    bool asked = WriteAll(requestFd_, std::string(1, question));
+    CloseFd(requestFd_);
+    std::string text = asked ? ReadAll(answerFd_) : std::string();
+    CloseFd(answerFd_);
+    int status = 0;
+    while (waitpid(proberPid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    proberPid_ = -1;
+    if (!asked || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error_ = "the library of " + layout_ + " could not be asked about its keys";
+        return;
     }
     chart_ = ParseProbeText(text);
     if (!chart_)
-        error_ = "the probe of " + libraryPath_ + " could not be read";
+        error_ = "the probe of " + layout_ + " could not be read";
+}
+
+// Unasked, the prober reads the end of its question and goes.
+void LayoutKnowledge::EndProber()
+{
+    CloseFd(requestFd_);
+    CloseFd(answerFd_);
+    if (proberPid_ > 0) {
+        int status = 0;
+        while (waitpid(proberPid_, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    proberPid_ = -1;
+}
+
+const LayoutChart* LayoutKnowledge::Get()
+{
+    std::lock_guard lock(mutex_);
+    if (!tried_) {
+        tried_ = true;
+        if (proberPid_ > 0)
+            AskProber();
+    }
     return chart_ ? &*chart_ : nullptr;
 }
 

@@ -1,6 +1,10 @@
 // The probe of the loaded layout that typing by character needs, made once,
-// on first use, in a kbdsim process of its own: the probe starts the driver
-// and types on it, which the scenario's own driver must not see.
+// on first use, in a process of its own: the probe starts the driver and
+// types on it, which the scenario's own driver must not see, and a driver
+// starts once per process. That process is forked when the knowledge is made,
+// before the scenario starts the driver, and waits until it is asked: a fork
+// needs no second program, so it works where kbdsim itself runs under an
+// emulator that cannot start one.
 #pragma once
 
 #include <mutex>
@@ -13,8 +17,12 @@ namespace kbdsim {
 
 class LayoutKnowledge {
 public:
-    // `layout` names the layout in messages: "nordic", or the library's file.
-    LayoutKnowledge(std::string libraryPath, std::string layout);
+    // `library` is loaded and not started; `layout` names the layout in
+    // messages: "nordic", or the library's file.
+    LayoutKnowledge(const DriverLibrary& library, std::string layout);
+    ~LayoutKnowledge();
+    LayoutKnowledge(const LayoutKnowledge&) = delete;
+    LayoutKnowledge& operator=(const LayoutKnowledge&) = delete;
 
     // The probe, or null when it could not be made (Error() says why). Any
     // thread may ask: the trace asks from the driver's.
@@ -23,8 +31,14 @@ public:
     const std::string& Layout() const { return layout_; }
 
 private:
-    std::string libraryPath_;
+    void ForkProber(const DriverLibrary& library);
+    void AskProber();
+    void EndProber();
+
     std::string layout_;
+    int proberPid_ = -1;  // the forked process that makes the probe, or -1
+    int requestFd_ = -1;  // a byte here asks it; closing it lets it go
+    int answerFd_ = -1;   // where it writes the probe as ProbeText
     std::mutex mutex_;
     bool tried_ = false;
     std::optional<LayoutChart> chart_;

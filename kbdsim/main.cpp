@@ -220,8 +220,8 @@ Options ParseOptions(int argc, char** argv)
         "character of each layer (base, Shift, AltGr with Ctrl+Alt, lock with the AltGr lock\n"
         "where it differs, pad on the numeric overlay), as the library answers them.");
 
-    // The probe that `type` and the key hints ask for, made in a process of
-    // its own (kbdsim::LayoutKnowledge); not for people.
+    // The probe that `type` and the key hints ask for, printed as the text
+    // that passes between kbdsim's processes: for the tests, not for people.
     std::string probeLayout, probeDriver;
     CLI::App* probe = app.add_subcommand(kbdsim::kProbeCommand, "");
     probe->group("");
@@ -423,7 +423,9 @@ int main(int argc, char** argv)
 
     std::string path = LibraryPath(options);
     kbdsim::DriverLibrary library = Load(path);
-    kbdsim::LayoutKnowledge layout(path, LayoutName(options, path));
+    // Before anything runs: the probe's process is a copy of this one with
+    // the driver not yet started.
+    kbdsim::LayoutKnowledge layout(library, LayoutName(options, path));
 
     bool terminal = isatty(STDOUT_FILENO);
     bool colour = terminal && std::getenv("NO_COLOR") == nullptr;
