@@ -3,7 +3,8 @@
 # packages, when it is not there yet.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev python3 libgtest-dev libgmock-dev
-          libbenchmark-dev libcli11-dev libreadline-dev libxkbcommon-dev xkb-data binutils)
+          libbenchmark-dev libcli11-dev libreadline-dev libxkbcommon-dev xkb-data binutils
+          libboost-context-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
