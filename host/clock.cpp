@@ -24,7 +24,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <list>
 #include <map>
 #include <memory>
 #include <new>
@@ -32,6 +31,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "host/emulation.h"
 #include "host/host.h"
@@ -77,7 +77,7 @@ struct Event {
     bool manualReset = false;
     bool signalled = false;
     std::string name;
-    std::list<Waiter*> waiters;
+    std::vector<Waiter*> waiters;  // in the order they began
 };
 
 // A stack as AddressSanitizer is told of it at a switch.
@@ -121,10 +121,10 @@ struct Scheduler {
     Clock::time_point realStart = Clock::now();
     int runnable = 0;  // platform threads neither waiting nor ended, tasks ready to run included
     std::condition_variable idle;
-    bool systemThreads = false;  // start operating-system threads with the simulated clock too
-    std::deque<Thread*> ready;   // tasks woken and not resumed yet, in the order woken
-    bool resuming = false;       // some thread is running the ready tasks
-    std::list<Waiter*> waiters;
+    bool systemThreads = false;    // start operating-system threads with the simulated clock too
+    std::deque<Thread*> ready;     // tasks woken and not resumed yet, in the order woken
+    bool resuming = false;         // some thread is running the ready tasks
+    std::vector<Waiter*> waiters;  // every wait in progress, in the order they began
     std::set<Event*> events;
     std::map<std::string, Event*> namedEvents;
     std::set<Thread*> threads;
@@ -184,11 +184,17 @@ Thread* FindThread(platform::Handle handle)
     return Sched().threads.count(thread) ? thread : nullptr;
 }
 
+// Waits are few at a time, so a vector keeps them: no allocation per wait.
+void Forget(std::vector<Waiter*>& waiters, Waiter* waiter)
+{
+    waiters.erase(std::find(waiters.begin(), waiters.end(), waiter));
+}
+
 void WakeLocked(Waiter* waiter, std::uint32_t result)
 {
     Scheduler& s = Sched();
-    waiter->event->waiters.remove(waiter);
-    s.waiters.remove(waiter);
+    Forget(waiter->event->waiters, waiter);
+    Forget(s.waiters, waiter);
     waiter->woken = true;
     waiter->result = result;
     if (waiter->driverThread)
@@ -388,7 +394,7 @@ bool NextDeadline(std::uint64_t limit, std::uint64_t* deadline)
 
 void FireTimeOutsLocked(std::uint64_t now)
 {
-    std::list<Waiter*> due;
+    std::vector<Waiter*> due;
     for (Waiter* waiter : Sched().waiters) {
         if (waiter->timed && waiter->deadline <= now)
             due.push_back(waiter);
