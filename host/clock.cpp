@@ -228,7 +228,7 @@ void SetEventLocked(Event* event)
 // A task's stack: a guard page below it, so that an overflow faults. The
 // sanitizers are told of every switch onto or off a task's stack, by the
 // functions below, right before and right after it.
-constexpr std::size_t kTaskStackBytes = 1024 * 1024;
+constexpr std::size_t kTaskStackBytes = std::size_t{1024} * 1024;
 
 class TaskStackAllocator {
 public:
