@@ -5,7 +5,8 @@ driver libraries: metric, driver, reference, ratio, goal, met?
     report.py --results DIR --build BUILD_DIR --source SOURCE_DIR
 
 DIR holds typing.json, realtime.json and simulation.json as the benchmark
-binaries write them with --benchmark_out.
+binaries write them with --benchmark_out, and fuzz.json with both fuzzers'
+inputs per second when they were timed.
 """
 
 import argparse
@@ -72,6 +73,48 @@ def verdict(ok):
     return "n/a" if ok is None else ("yes" if ok else "NO")
 
 
+def scaling_rows(path):
+    """kbdsim on random scripts of two sizes: time should grow as the
+    script does, memory not at all."""
+    try:
+        benchmarks = json.loads(path.read_text()).get("benchmarks", [])
+    except (OSError, ValueError):
+        benchmarks = []
+    runs = {}
+    for run in benchmarks:
+        if run["name"].startswith("BM_KbdsimRandomScript/") and run.get("megabytes"):
+            runs[int(run["megabytes"])] = run
+    if len(runs) < 2:
+        return [("kbdsim random script: time and peak memory", "n/a", "", "", "", "")]
+    small, large = min(runs), max(runs)
+    time_ratio = runs[large]["seconds"] / runs[small]["seconds"]
+    memory_ratio = runs[large]["peak_mb"] / runs[small]["peak_mb"]
+    size_ratio = large / small
+    return [
+        (f"kbdsim random script of {large} MB, seconds (vs {small} MB)",
+         number(runs[large]["seconds"], 2), number(runs[small]["seconds"], 2),
+         f"{number(time_ratio, 1)}x", f"<= {1.5 * size_ratio:.0f}x (linear)",
+         verdict(time_ratio <= 1.5 * size_ratio)),
+        (f"kbdsim random script of {large} MB, peak MB (vs {small} MB)",
+         number(runs[large]["peak_mb"]), number(runs[small]["peak_mb"]),
+         f"{number(memory_ratio, 2)}x", "<= 1.5x (flat)", verdict(memory_ratio <= 1.5)),
+    ]
+
+
+def fuzz_rows(path):
+    """The handheld fuzzer's inputs per second beside the exports fuzzer's,
+    when tools/bench.sh timed them."""
+    try:
+        rates = json.loads(path.read_text())
+    except (OSError, ValueError):
+        return []
+    handheld, exports = rates.get("handheld"), rates.get("exports")
+    ratio = exports / handheld if handheld and exports else None
+    return [("handheld fuzzer inputs per second (vs exports fuzzer)", number(handheld, 0),
+             number(exports, 0), f"{number(ratio, 2)}x slower", "<= 2x slower",
+             verdict(None if ratio is None else ratio <= 2))]
+
+
 def rows(results, build, source):
     typing = load(results / "typing.json")
     realtime = load(results / "realtime.json")
@@ -101,8 +144,10 @@ def rows(results, build, source):
                   verdict(None if error is None else error < 1)))
 
     rate = counter(simulation, "BM_KbdsimScenario", "key_events_per_s")
-    table.append(("kbdsim key events per second (simulated time)", number(rate, 0), "", "", "",
-                  ""))
+    table.append(("kbdsim key events per second (simulated time)", number(rate, 0), "", "",
+                  ">= 560,000", verdict(None if rate is None else rate >= 560000)))
+    table.extend(scaling_rows(results / "simulation.json"))
+    table.extend(fuzz_rows(results / "fuzz.json"))
 
     for layout in LAYOUTS:
         library = build / "lib" / f"libkbd{layout}.so"

@@ -1,8 +1,13 @@
 // Simulation: how many key events kbdsim delivers per second of the machine's
 // time when it runs a long scenario in simulated time, start-up and library
-// loading included, the JSON trace written to a file.
+// loading included, the JSON trace written to a file; and how its time and
+// memory grow with the length of a script of random commands.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -13,6 +18,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -110,6 +116,134 @@ void BM_KbdsimScenario(benchmark::State& state)
     }
 }
 BENCHMARK(BM_KbdsimScenario)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- scaling
+
+// One random command of any kind a script may hold, faults and start-up
+// settings aside (they would only end the run early), with random arguments.
+std::string RandomCommand(std::mt19937& random)
+{
+    auto below = [&](std::uint32_t n) { return std::to_string(random() % n); };
+    auto list = [&](std::uint32_t most, std::uint32_t range) {
+        std::string words;
+        for (std::uint32_t i = 0, n = 1 + random() % most; i < n; ++i)
+            words += " " + below(range);
+        return words;
+    };
+    switch (random() % 16) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            return "tap" + list(4, 128);
+        case 4:
+        case 5:
+            return "press" + list(2, 128);
+        case 6:
+        case 7:
+            return "release" + list(2, 128);
+        case 8:
+            return "codes" + list(5, 256);
+        case 9:
+            return random() % 2 ? "queue" + list(3, 256) : "interrupt";
+        case 10:
+        case 11:
+            return "wait " + below(1000);
+        case 12:
+            return random() % 2 ? "power off" : "power on";
+        case 13:
+            return "setmode " + below(1200) + " " + below(40);
+        case 14:
+            return "tounicode " + below(256) + " " + (random() % 2 ? "0x80" : "0");
+        default:
+            switch (random() % 4) {
+                case 0:
+                    return "getinfo " + below(3);
+                case 1:
+                    return "initstates";
+                case 2:
+                    return "set letterswitch " + below(2);
+                default:
+                    return "set display power " + below(5);
+            }
+    }
+}
+
+// About `bytes` of random commands; the same script every time.
+std::string RandomScript(std::size_t bytes)
+{
+    std::mt19937 random(19700101);
+    std::string text;
+    text.reserve(bytes + 64);
+    while (text.size() < bytes)
+        text += RandomCommand(random) + "\n";
+    return text;
+}
+
+// Runs kbdsim on the script, the JSON trace thrown away; its wall time in
+// seconds and peak resident memory in bytes, or false when it failed.
+bool RunKbdsim(const fs::path& script, double* seconds, double* peakBytes)
+{
+    std::string program = KBDSIM_PATH;
+    std::string scriptArg = script.string();
+    std::vector<char*> argv = {program.data(),
+                               const_cast<char*>("--layout"),
+                               const_cast<char*>("nordic"),
+                               const_cast<char*>("--json"),
+                               scriptArg.data(),
+                               nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    auto start = Clock::now();
+    pid_t child = 0;
+    int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return false;
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child)
+        return false;
+    std::chrono::duration<double> elapsed = Clock::now() - start;
+    *seconds = elapsed.count();
+    *peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;  // reported in KiB
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A script of random commands of the given size in MB: kbdsim's time for it
+// and its peak memory. Both sizes run, so that the table shows how each grows.
+void BM_KbdsimRandomScript(benchmark::State& state)
+{
+    const auto megabytes = static_cast<std::size_t>(state.range(0));
+    fs::path script =
+        fs::temp_directory_path() / ("kbd_bench_random_" + std::to_string(getpid()) + ".kbd");
+    std::ofstream(script) << RandomScript(megabytes * 1000 * 1000);
+
+    double seconds = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        double elapsed = 0;
+        if (!RunKbdsim(script, &elapsed, &peak)) {
+            state.SkipWithError("kbdsim failed on the random script");
+            break;
+        }
+        state.SetIterationTime(elapsed);
+        seconds += elapsed;
+    }
+    fs::remove(script);
+    if (seconds > 0) {
+        state.counters["megabytes"] = static_cast<double>(megabytes);
+        state.counters["seconds"] = seconds / static_cast<double>(state.iterations());
+        state.counters["peak_mb"] = peak / 1e6;
+    }
+}
+BENCHMARK(BM_KbdsimRandomScript)
+    ->Arg(1)
+    ->Arg(10)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,20 +5,54 @@
 // blocks in a wait, and runnable again the moment something wakes it (the
 // waker marks it, under the lock). "Idle" is therefore an exact condition,
 // not a guess, and a run of the same scenario always takes the same steps.
+//
+// With the simulated clock each of those threads is a task: a stack of its
+// own, run on the thread that waits for the emulation to be idle
+// (WaitUntilIdle, AdvanceTime) from the moment it is woken until it waits
+// again, when it switches back. Handing control is then a switch of stacks
+// in user space instead of a round trip through the kernel's scheduler, and
+// the order of a run follows from the order of wake-ups alone. With the real
+// clock, and where concurrency itself is under test, they are the operating
+// system's threads, blocked on condition variables. Both kinds share the
+// events, the waits, the interrupts and the count of runnable threads that
+// idleness is.
 
 #include <algorithm>
+#include <boost/context/fiber.hpp>
+#include <boost/context/protected_fixedsize_stack.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <list>
+#include <deque>
 #include <map>
+#include <memory>
 #include <new>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "host/emulation.h"
 #include "host/host.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KBD_HOST_ASAN 1
+#elif defined(__SANITIZE_THREAD__)
+#define KBD_HOST_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KBD_HOST_ASAN 1
+#elif __has_feature(thread_sanitizer)
+#define KBD_HOST_TSAN 1
+#endif
+#endif
+#if KBD_HOST_ASAN
+#include <sanitizer/common_interface_defs.h>
+#endif
+#if KBD_HOST_TSAN
+#include <sanitizer/tsan_interface.h>
+#endif
 
 namespace host {
 namespace {
@@ -26,22 +60,43 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Event;
+struct Thread;
 
 struct Waiter {
     Event* event = nullptr;
     bool timed = false;
     std::uint64_t deadline = 0;
-    bool driverThread = false;
+    bool driverThread = false;  // a thread started through the platform: counts for idleness
+    Thread* task = nullptr;     // that thread, when it is a task; its wake-up makes it ready
     bool woken = false;
     std::uint32_t result = 0;
-    std::condition_variable wake;
+    std::condition_variable wake;  // what an operating-system thread blocks on
 };
 
 struct Event {
     bool manualReset = false;
     bool signalled = false;
     std::string name;
-    std::list<Waiter*> waiters;
+    std::vector<Waiter*> waiters;  // in the order they began
+};
+
+// A stack as AddressSanitizer is told of it at a switch.
+struct StackBounds {
+    const void* bottom = nullptr;
+    std::size_t size = 0;
+};
+
+// A platform thread run as a task. Its stack is mapped with an inaccessible
+// page below it, so that an overflow faults instead of overwriting memory.
+struct Task {
+    boost::context::fiber context;  // the task while switched out; empty while it runs
+    boost::context::fiber resumer;  // while it runs: where a wait switches back to
+    StackBounds stack;              // the task's own
+    StackBounds resumerStack;       // the resuming thread's, as the last switch found it
+    void* fakeStack = nullptr;      // AddressSanitizer's frames of the task while switched out
+    void* fiber = nullptr;          // ThreadSanitizer's record of the task
+    void* resumerFiber = nullptr;   // ThreadSanitizer's record of the resuming thread
+    std::uint32_t lastError = 0;    // the task's last-error code while switched out
 };
 
 struct Thread {
@@ -49,6 +104,7 @@ struct Thread {
     void* argument = nullptr;
     std::int32_t priority = 251;  // the platform's default for new threads
     bool ended = false;
+    std::unique_ptr<Task> task;  // null: an operating-system thread
 };
 
 struct Interrupt {
@@ -63,9 +119,12 @@ struct Scheduler {
     ClockMode mode = ClockMode::Simulated;
     std::uint64_t simulatedNow = 0;
     Clock::time_point realStart = Clock::now();
-    int runnable = 0;
+    int runnable = 0;  // platform threads neither waiting nor ended, tasks ready to run included
     std::condition_variable idle;
-    std::list<Waiter*> waiters;
+    bool systemThreads = false;    // start operating-system threads with the simulated clock too
+    std::deque<Thread*> ready;     // tasks woken and not resumed yet, in the order woken
+    bool resuming = false;         // some thread is running the ready tasks
+    std::vector<Waiter*> waiters;  // every wait in progress, in the order they began
     std::set<Event*> events;
     std::map<std::string, Event*> namedEvents;
     std::set<Thread*> threads;
@@ -100,7 +159,18 @@ Scheduler& Sched()
     return *std::launder(reinterpret_cast<Scheduler*>(schedulerStorage));
 }
 
-thread_local bool isDriverThread = false;
+// The platform thread this operating-system thread was started as, if any.
+thread_local Thread* systemThread = nullptr;
+// The task this operating-system thread is running, if any. Code on a task's
+// stack reads it only before the task first switches away: a task may be
+// resumed by another thread, whose copy the compiler could not know to use.
+thread_local Thread* runningTask = nullptr;
+
+// The platform thread the caller runs as, task or not; null for others.
+Thread* CurrentPlatformThread()
+{
+    return runningTask ? runningTask : systemThread;
+}
 
 Event* FindEvent(platform::Handle handle)
 {
@@ -114,16 +184,30 @@ Thread* FindThread(platform::Handle handle)
     return Sched().threads.count(thread) ? thread : nullptr;
 }
 
+// Waits are few at a time, so a vector keeps them: no allocation per wait.
+void Forget(std::vector<Waiter*>& waiters, Waiter* waiter)
+{
+    waiters.erase(std::find(waiters.begin(), waiters.end(), waiter));
+}
+
 void WakeLocked(Waiter* waiter, std::uint32_t result)
 {
     Scheduler& s = Sched();
-    waiter->event->waiters.remove(waiter);
-    s.waiters.remove(waiter);
+    Forget(waiter->event->waiters, waiter);
+    Forget(s.waiters, waiter);
     waiter->woken = true;
     waiter->result = result;
     if (waiter->driverThread)
         ++s.runnable;
-    waiter->wake.notify_one();
+    if (waiter->task == nullptr) {
+        waiter->wake.notify_one();
+        return;
+    }
+    s.ready.push_back(waiter->task);
+    // A caller of WaitUntilIdle that waits for operating-system threads must
+    // come and run the task; one that is running tasks will come to it.
+    if (!s.resuming)
+        s.idle.notify_all();
 }
 
 void SetEventLocked(Event* event)
@@ -139,10 +223,159 @@ void SetEventLocked(Event* event)
     }
 }
 
+// ---------------------------------------------------------------- tasks
+
+// A task's stack: a guard page below it, so that an overflow faults. The
+// sanitizers are told of every switch onto or off a task's stack, by the
+// functions below, right before and right after it.
+constexpr std::size_t kTaskStackBytes = std::size_t{1024} * 1024;
+
+class TaskStackAllocator {
+public:
+    // Tells bounds where the stack is once it is allocated.
+    explicit TaskStackAllocator(StackBounds& bounds) : bounds_(&bounds) {}
+
+    boost::context::stack_context allocate()
+    {
+        boost::context::stack_context stack = stacks_.allocate();
+        bounds_->bottom = static_cast<char*>(stack.sp) - stack.size;
+        bounds_->size = stack.size;
+        return stack;
+    }
+
+    void deallocate(boost::context::stack_context& stack) noexcept { stacks_.deallocate(stack); }
+
+private:
+    StackBounds* bounds_;
+    boost::context::protected_fixedsize_stack stacks_{kTaskStackBytes};
+};
+
+void BeginStackSwitch([[maybe_unused]] void** fakeStackSave, [[maybe_unused]] StackBounds to,
+                      [[maybe_unused]] void* toFiber)
+{
+#if KBD_HOST_TSAN
+    __tsan_switch_to_fiber(toFiber, 0);
+#endif
+#if KBD_HOST_ASAN
+    __sanitizer_start_switch_fiber(fakeStackSave, to.bottom, to.size);
+#endif
+}
+
+void EndStackSwitch([[maybe_unused]] void* fakeStack, [[maybe_unused]] StackBounds* from)
+{
+#if KBD_HOST_ASAN
+    __sanitizer_finish_switch_fiber(fakeStack, from ? &from->bottom : nullptr,
+                                    from ? &from->size : nullptr);
+#endif
+}
+
+void* CurrentFiber()
+{
+#if KBD_HOST_TSAN
+    return __tsan_get_current_fiber();
+#else
+    return nullptr;
+#endif
+}
+
+// Runs a ready task on the calling thread until it waits or ends. Called
+// without the lock.
+void ResumeTask(Thread* thread)
+{
+    Task& task = *thread->task;
+    runningTask = thread;
+    std::uint32_t ownLastError = detail::ExchangeLastErrorCode(task.lastError);
+    task.resumerFiber = CurrentFiber();
+    void* fakeStack = nullptr;
+    BeginStackSwitch(&fakeStack, task.stack, task.fiber);
+    task.context = std::move(task.context).resume();
+    EndStackSwitch(fakeStack, nullptr);
+    task.lastError = detail::ExchangeLastErrorCode(ownLastError);
+    runningTask = nullptr;
+}
+
+// On a task's stack, without the lock: switches back to the thread that
+// resumed it, and returns when the task is resumed again.
+void SuspendTask(Thread* thread)
+{
+    Task& task = *thread->task;
+    BeginStackSwitch(&task.fakeStack, task.resumerStack, task.resumerFiber);
+    task.resumer = std::move(task.resumer).resume();
+    EndStackSwitch(task.fakeStack, &task.resumerStack);
+}
+
+boost::context::fiber RunTask(Thread* thread, boost::context::fiber&& resumer)
+{
+    Task& task = *thread->task;
+    EndStackSwitch(nullptr, &task.resumerStack);
+    task.resumer = std::move(resumer);
+    thread->body(thread->argument);
+    {
+        std::lock_guard<std::mutex> lock(detail::EmulationLock());
+        thread->ended = true;
+        --Sched().runnable;
+    }
+    // An ended task switches away as a waiting one does and is never resumed:
+    // returning would run its last frames' exits after ThreadSanitizer was
+    // told of the switch, and unmap a stack under AddressSanitizer. Its stack
+    // stays, mostly never touched; the driver's own thread never ends.
+    SuspendTask(thread);
+    return std::move(task.resumer);
+}
+
+void StartTaskLocked(Thread* thread)
+{
+    auto task = std::make_unique<Task>();
+    task->context = boost::context::fiber(
+        std::allocator_arg, TaskStackAllocator(task->stack),
+        [thread](boost::context::fiber&& resumer) { return RunTask(thread, std::move(resumer)); });
+#if KBD_HOST_TSAN
+    task->fiber = __tsan_create_fiber(0);
+#endif
+    thread->task = std::move(task);
+    Sched().ready.push_back(thread);
+}
+
+void EndTaskLocked([[maybe_unused]] Task& task)
+{
+#if KBD_HOST_TSAN
+    __tsan_destroy_fiber(task.fiber);
+    task.fiber = nullptr;
+#endif
+}
+
+// Runs the ready tasks one after the other, in the order they were woken,
+// each until it waits or ends, until none is left.
+void RunReadyTasksLocked(std::unique_lock<std::mutex>& lock)
+{
+    Scheduler& s = Sched();
+    s.resuming = true;
+    while (!s.ready.empty()) {
+        Thread* thread = s.ready.front();
+        s.ready.pop_front();
+        lock.unlock();
+        ResumeTask(thread);
+        lock.lock();
+        if (thread->ended)
+            EndTaskLocked(*thread->task);
+    }
+    s.resuming = false;
+    s.idle.notify_all();
+}
+
+// Returns once every platform thread waits or has ended: ready tasks run
+// here, operating-system threads are waited for.
 void WaitUntilIdleLocked(std::unique_lock<std::mutex>& lock)
 {
     Scheduler& s = Sched();
-    s.idle.wait(lock, [&] { return s.runnable == 0; });
+    for (;;) {
+        if (!s.ready.empty() && !s.resuming)
+            RunReadyTasksLocked(lock);
+        else if (s.runnable == 0)
+            return;
+        else
+            s.idle.wait(lock);
+    }
 }
 
 // The earliest time-out due at or before the limit, if any.
@@ -161,7 +394,7 @@ bool NextDeadline(std::uint64_t limit, std::uint64_t* deadline)
 
 void FireTimeOutsLocked(std::uint64_t now)
 {
-    std::list<Waiter*> due;
+    std::vector<Waiter*> due;
     for (Waiter* waiter : Sched().waiters) {
         if (waiter->timed && waiter->deadline <= now)
             due.push_back(waiter);
@@ -172,16 +405,42 @@ void FireTimeOutsLocked(std::uint64_t now)
 
 // Counts the waits of the platform's threads as they return, so that a wait
 // still in progress is not counted.
-std::uint32_t WaitReturnedLocked(std::uint32_t result)
+std::uint32_t WaitReturnedLocked(bool driverThread, std::uint32_t result)
 {
-    if (isDriverThread)
+    if (driverThread)
         ++Sched().driverThreadWakeups;
     return result;
 }
 
+// An operating-system thread's wait: blocked until woken, or until its time
+// is up by the real clock.
+void BlockLocked(Waiter& waiter, std::unique_lock<std::mutex>& lock)
+{
+    Scheduler& s = Sched();
+    while (!waiter.woken) {
+        if (s.mode == ClockMode::Real && waiter.timed) {
+            auto until = s.realStart + std::chrono::milliseconds(waiter.deadline);
+            waiter.wake.wait_until(lock, until);
+            if (!waiter.woken && detail::NowLocked() >= waiter.deadline)
+                WakeLocked(&waiter, platform::kWaitTimedOut);
+        } else {
+            waiter.wake.wait(lock);
+        }
+    }
+}
+
+// A task's wait: the resuming thread goes on, and the task comes back once
+// woken and run again.
+void SuspendLocked(Waiter& waiter, std::unique_lock<std::mutex>& lock)
+{
+    lock.unlock();
+    SuspendTask(waiter.task);
+    lock.lock();
+}
+
 void RunThread(Thread* thread)
 {
-    isDriverThread = true;
+    systemThread = thread;
     thread->body(thread->argument);
     std::lock_guard<std::mutex> lock(detail::EmulationLock());
     thread->ended = true;
@@ -293,6 +552,12 @@ void RaiseInterrupt(std::uint32_t sysIntr)
     detail::RaiseInterruptLocked(sysIntr);
 }
 
+void UseSystemThreads(bool use)
+{
+    std::lock_guard<std::mutex> lock(detail::EmulationLock());
+    Sched().systemThreads = use;
+}
+
 void FailNamedEventCreation(bool fail)
 {
     std::lock_guard<std::mutex> lock(detail::EmulationLock());
@@ -316,6 +581,11 @@ std::int32_t ThreadPriority(platform::Handle handle)
     std::lock_guard<std::mutex> lock(detail::EmulationLock());
     Thread* thread = FindThread(handle);
     return thread ? thread->priority : -1;
+}
+
+platform::Handle CurrentThread()
+{
+    return CurrentPlatformThread();
 }
 
 std::uint64_t DriverThreadWakeups()
@@ -399,36 +669,32 @@ std::uint32_t WaitForEvent(Handle handle, std::uint32_t timeoutMs)
     host::Event* event = host::FindEvent(handle);
     if (!event)
         return kWaitFailed;
+    bool driverThread = host::CurrentPlatformThread() != nullptr;
     if (event->signalled) {
         if (!event->manualReset)
             event->signalled = false;
-        return host::WaitReturnedLocked(kWaitSignalled);
+        return host::WaitReturnedLocked(driverThread, kWaitSignalled);
     }
     if (timeoutMs == 0)
-        return host::WaitReturnedLocked(kWaitTimedOut);
+        return host::WaitReturnedLocked(driverThread, kWaitTimedOut);
 
     host::Waiter waiter;
     waiter.event = event;
     waiter.timed = timeoutMs != kWaitForever;
     waiter.deadline = host::detail::NowLocked() + timeoutMs;
-    waiter.driverThread = host::isDriverThread;
+    waiter.driverThread = driverThread;
+    waiter.task = host::runningTask;
     event->waiters.push_back(&waiter);
     s.waiters.push_back(&waiter);
     if (waiter.driverThread) {
         --s.runnable;
         s.idle.notify_all();
     }
-    while (!waiter.woken) {
-        if (s.mode == host::ClockMode::Real && waiter.timed) {
-            auto until = s.realStart + std::chrono::milliseconds(waiter.deadline);
-            waiter.wake.wait_until(lock, until);
-            if (!waiter.woken && host::detail::NowLocked() >= waiter.deadline)
-                host::WakeLocked(&waiter, kWaitTimedOut);
-        } else {
-            waiter.wake.wait(lock);
-        }
-    }
-    return host::WaitReturnedLocked(waiter.result);
+    if (waiter.task)
+        host::SuspendLocked(waiter, lock);
+    else
+        host::BlockLocked(waiter, lock);
+    return host::WaitReturnedLocked(waiter.driverThread, waiter.result);
 }
 
 std::uint32_t TickCount()
@@ -448,7 +714,10 @@ Handle StartThread(ThreadBody body, void* argument)
     thread->argument = argument;
     s.threads.insert(thread);
     ++s.runnable;
-    std::thread(host::RunThread, thread).detach();
+    if (s.mode == host::ClockMode::Simulated && !s.systemThreads)
+        host::StartTaskLocked(thread);
+    else
+        std::thread(host::RunThread, thread).detach();
     return thread;
 }
 

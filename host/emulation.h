@@ -45,6 +45,10 @@ std::uint32_t ActiveConnectionsLocked();
 std::int32_t DisplayEscapeLocked(std::uint32_t escape, std::uint32_t inSize, const void* in,
                                  std::uint32_t outSize, void* out);
 
+// The calling thread's last-error code is set to code; returns the one it
+// had. Tasks share their thread's, so each keeps its own while switched out.
+std::uint32_t ExchangeLastErrorCode(std::uint32_t code);
+
 void ResetDevicesLocked();
 void ResetServicesLocked();
 void ResetRegistersLocked();

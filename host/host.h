@@ -37,6 +37,15 @@ void WaitUntilIdle();
 // driver created are kept. For tests.
 void ResetEmulation();
 
+// ---------------------------------------------------------------- threads
+// With the simulated clock, the threads the driver starts run as tasks: one
+// at a time, on the thread that calls WaitUntilIdle or AdvanceTime, each from
+// its wake-up until it waits again. With the real clock they are the
+// operating system's threads, and so they are with the simulated clock once
+// this asks for them, for tests about concurrency. Either applies to threads
+// started afterwards; choose the clock before the driver starts, too.
+void UseSystemThreads(bool use);
+
 // ---------------------------------------------------------------- interrupts
 // Fires a system interrupt: sets its bound event, or keeps it pending until
 // the interrupt is acknowledged when it is still being serviced.
@@ -107,6 +116,9 @@ bool MapKernelWindow(std::uint32_t kernelAddress, std::uint32_t size, std::uintp
 
 // ---------------------------------------------------------------- observations
 std::int32_t ThreadPriority(platform::Handle thread);
+// The thread started through the platform that the caller runs as, task or
+// not; null for any other thread.
+platform::Handle CurrentThread();
 // How many waits of threads started through the platform have returned,
 // for whatever reason, since the emulation started (or was last reset).
 std::uint64_t DriverThreadWakeups();

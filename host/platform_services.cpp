@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/emulation.h"
@@ -127,6 +128,15 @@ std::uint32_t RegistryOpenCount()
 }
 
 }  // namespace host
+
+namespace host::detail {
+
+std::uint32_t ExchangeLastErrorCode(std::uint32_t code)
+{
+    return std::exchange(lastError, code);
+}
+
+}  // namespace host::detail
 
 namespace platform {
 

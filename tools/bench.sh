@@ -4,6 +4,8 @@
 # The benchmarks are no part of the test suite.
 #   tools/bench.sh              the default preset's build (build/)
 #   tools/bench.sh BUILD_DIR    a build directory configured with KBD_BENCH=ON
+# It also builds the fuzz preset and times both fuzzers (KBD_BENCH_FUZZ_SECONDS
+# each, default 20; 0 leaves them out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
@@ -28,6 +30,27 @@ for bench in typing realtime simulation; do
   "$build/bin/bench_$bench" "${extra[@]}" --benchmark_out="$results/$bench.json" \
     --benchmark_out_format=json
 done
+
+# The two fuzzers' speed, one after the other so that neither takes the
+# other's core: inputs per second over a bounded run on a copy of the seed
+# corpus, as tools/fuzz.sh runs them. KBD_BENCH_FUZZ_SECONDS=0 leaves them out.
+fuzz_seconds=${KBD_BENCH_FUZZ_SECONDS:-20}
+if ((fuzz_seconds > 0)); then
+  echo "=== fuzz"
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j2 --target exports_fuzzer handheld_fuzzer
+  rates=()
+  for target in exports handheld; do
+    cp -r "fuzz/corpus/$target" "$results/corpus-$target"
+    build-fuzz/bin/${target}_fuzzer -max_total_time="$fuzz_seconds" -timeout=10 -max_len=1024 \
+      -print_final_stats=1 "$results/corpus-$target" >"$results/fuzz-$target.log" 2>&1
+    rate=$(grep -m1 -o 'stat::average_exec_per_sec: *[0-9]*' "$results/fuzz-$target.log" |
+      grep -o '[0-9]*$')
+    echo "$target: $rate inputs/s"
+    rates+=("\"$target\": $rate")
+  done
+  (IFS=,; echo "{${rates[*]}}") >"$results/fuzz.json"
+fi
 
 echo
 python3 bench/report.py --results "$results" --build "$build" --source .

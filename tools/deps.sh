@@ -3,7 +3,8 @@
 # packages, when it is not there yet.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev python3 libgtest-dev libgmock-dev
-          libbenchmark-dev libcli11-dev libreadline-dev libxkbcommon-dev xkb-data binutils)
+          libbenchmark-dev libcli11-dev libreadline-dev libxkbcommon-dev xkb-data binutils
+          libboost-context-dev)
 # The cross compiler that builds the device's driver DLLs.
 packages+=(g++-mingw-w64-i686)
 # The trace's schema is checked with Debian's validator, which /usr/bin/python3 runs.

@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <variant>
 #include <vector>
 
@@ -26,20 +25,20 @@ using Lines = std::vector<std::string>;
 
 struct CallbackLog {
     std::vector<Event> events;
-    std::thread::id lastThread;
+    platform::Handle lastThread = nullptr;  // the platform thread of the latest call, if any
 };
 CallbackLog firstLog, secondLog;
 
 void FirstCallback(std::uint32_t vkey, std::uint32_t scanCode, std::uint32_t flags)
 {
     firstLog.events.push_back({vkey, scanCode, flags});
-    firstLog.lastThread = std::this_thread::get_id();
+    firstLog.lastThread = host::CurrentThread();
 }
 
 void SecondCallback(std::uint32_t vkey, std::uint32_t scanCode, std::uint32_t flags)
 {
     secondLog.events.push_back({vkey, scanCode, flags});
-    secondLog.lastThread = std::this_thread::get_id();
+    secondLog.lastThread = host::CurrentThread();
 }
 
 // A thread of the display's that waits once for the standby pulse.
@@ -90,7 +89,7 @@ TEST(StartUp, OnlyTheFirstStartCounts)
 
     ASSERT_EQ(KeybdDriverInitializeEx(FirstCallback), 1);
     EXPECT_EQ(firstLog.events, std::vector<Event>{(Event{0x10000, 0, 0})});
-    EXPECT_EQ(firstLog.lastThread, std::this_thread::get_id());
+    EXPECT_EQ(firstLog.lastThread, nullptr);  // the caller's own thread
     EXPECT_EQ(Trace(), (Lines{"spi", "thread 145 ok"}));
     EXPECT_EQ(host::ThreadPriority(kbd::core.interruptThread), kbd::kDefaultThreadPriority);
     host::WaitUntilIdle();
@@ -109,7 +108,7 @@ TEST(StartUp, OnlyTheFirstStartCounts)
     host::RaiseInterrupt(host::kKeyboardInterrupt);
     host::WaitUntilIdle();
     EXPECT_FALSE(firstLog.events.empty());
-    EXPECT_NE(firstLog.lastThread, std::this_thread::get_id());
+    EXPECT_EQ(firstLog.lastThread, kbd::core.interruptThread);
     EXPECT_EQ(secondLog.events, std::vector<Event>{});
 
     // The display's own threads wait on the standby event: one key press

@@ -193,6 +193,9 @@ std::vector<std::uint8_t> NextBatch(std::mt19937& random, std::vector<std::uint8
 
 TEST(Concurrency, EveryContextAtOnceLosesNoKeyEvent)
 {
+    // The interrupt thread runs beside the others, not only while this one
+    // waits for it.
+    host::UseSystemThreads(true);
     host::ResetEmulation();
     ASSERT_EQ(KeybdDriverInitializeEx(Callback), 1);
     host::WaitUntilIdle();
