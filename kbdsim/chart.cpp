@@ -20,7 +20,7 @@
 
 #include "host/host.h"
 #include "host/trace.h"
-#include "kbdsim/trace_format.h"
+#include "kbdsim/readable_trace.h"
 #include "platform/keyboard_driver.h"
 #include "platform/virtual_keys.h"
 
@@ -471,13 +471,6 @@ std::string Escape(std::string_view text)
         }
     }
     return escaped;
-}
-
-std::string Format(const char* format, auto... values)
-{
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, format, values...);
-    return buffer;
 }
 
 bool Printable(const std::optional<Legend>& legend)

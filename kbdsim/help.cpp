@@ -8,7 +8,7 @@
 
 #include "kbdsim/key_names.h"
 #include "kbdsim/script.h"
-#include "kbdsim/trace_format.h"
+#include "kbdsim/text.h"
 
 // Where the installed tree keeps the documentation, below its prefix.
 #ifndef KBDSIM_DOC_DIR

@@ -30,7 +30,7 @@
 #include "kbdsim/help.h"
 #include "kbdsim/key_names.h"
 #include "kbdsim/script.h"
-#include "kbdsim/trace_format.h"
+#include "kbdsim/text.h"
 #include "kbdsim/typing.h"
 
 namespace kbdsim {

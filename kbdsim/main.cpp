@@ -30,7 +30,7 @@
 #include "kbdsim/live.h"
 #include "kbdsim/script.h"
 #include "kbdsim/simulator.h"
-#include "kbdsim/trace_format.h"
+#include "kbdsim/text.h"
 #include "kbdsim/trace_output.h"
 #include "kbdsim/typing.h"
 

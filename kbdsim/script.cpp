@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "kbdsim/key_names.h"
-#include "kbdsim/trace_format.h"
+#include "kbdsim/text.h"
 #include "kbdsim/typing.h"
 
 namespace kbdsim {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "kbdsim/json_trace.h"
+
 namespace kbdsim {
 
 TraceOutput::TraceOutput(bool json, bool colour, bool flushEachRecord, bool brief)

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/trace.h"
-#include "kbdsim/trace_format.h"
+#include "kbdsim/readable_trace.h"
 
 namespace kbdsim {
 

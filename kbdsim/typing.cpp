@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kbdsim/key_names.h"
-#include "kbdsim/trace_format.h"
+#include "kbdsim/readable_trace.h"
 
 namespace kbdsim {
 

@@ -1,5 +1,5 @@
-// Trace lines as kbdsim prints them: JSON Lines for programs, and a readable
-// trace for people.
+// The trace as people read it, in full or brief; the JSON Lines for programs
+// are kbdsim/json_trace.h's.
 #pragma once
 
 #include <array>
@@ -12,35 +12,12 @@
 
 #include "host/trace.h"
 #include "kbdsim/chart.h"
+#include "kbdsim/text.h"
 
 namespace kbdsim {
 
-// One JSON object, without the line end: t, kind, then the kind's fields.
-std::string JsonLine(const host::TraceRecord& record);
-
 // The platform's name of a virtual key ("VK_LSHIFT"), or its number in hex.
 std::string VirtualKeyName(std::uint32_t vk);
-
-// A character in UTF-8, whatever it is (the whole range up to 0x1FFFFF).
-std::string Utf8(std::uint32_t character);
-
-// The character that starts at byte `i` of UTF-8 text, and its length in
-// bytes; no character (and length 1) for a byte that starts no valid sequence.
-struct Utf8Character {
-    std::optional<std::uint32_t> character;
-    std::size_t length;
-};
-Utf8Character NextUtf8(std::string_view text, std::size_t i);
-
-// A character as people read it: quoted, control characters and anything
-// unprintable written as escapes ("\r", "\x01", "\u{110000}").
-std::string QuotedText(const std::vector<std::uint32_t>& characters);
-
-// Text from outside (a script line, a word of it) as a message may show it:
-// valid UTF-8 that prints stays, anything else is escaped ("\x1B", "\x00",
-// "\u{FEFF}"), and what is longer than `limit` characters is cut, saying by
-// how much.
-std::string VisibleText(std::string_view text, std::size_t limit = 120);
 
 // The readable trace. A key line waits for the character line that follows
 // it at once, so that one line shows the event and what it typed.

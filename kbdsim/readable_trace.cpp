@@ -1,4 +1,4 @@
-#include "kbdsim/trace_format.h"
+#include "kbdsim/readable_trace.h"
 
 #include <cinttypes>
 #include <cstdint>
@@ -23,13 +23,6 @@ struct Overloaded : Ts... {
 };
 template <class... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
-
-std::string Format(const char* format, auto... values)
-{
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, format, values...);
-    return buffer;
-}
 
 // Pads to a width in characters, not bytes, so that glyphs line up.
 std::string Pad(std::string text, std::size_t width)
@@ -64,125 +57,6 @@ std::string Bytes(const std::vector<std::uint8_t>& bytes)
     for (std::uint8_t byte : bytes)
         text += Format(text.empty() ? "%02X" : " %02X", byte);
     return text.empty() ? "nothing" : text;
-}
-
-// ---------------------------------------------------------------- JSON
-class JsonObject {
-public:
-    JsonObject(std::uint64_t t, const char* kind)
-    {
-        text_ = "{\"t\": " + std::to_string(t) + ", \"kind\": \"" + kind + "\"";
-    }
-
-    JsonObject& Unsigned(const char* name, std::uint32_t value)
-    {
-        return Raw(name, std::to_string(value));
-    }
-    JsonObject& Signed(const char* name, std::int32_t value)
-    {
-        return Raw(name, std::to_string(value));
-    }
-    JsonObject& Unsigned(const char* name, const std::optional<std::uint32_t>& value)
-    {
-        return Raw(name, value ? std::to_string(*value) : "null");
-    }
-    JsonObject& Bool(const char* name, bool value) { return Raw(name, value ? "true" : "false"); }
-    JsonObject& String(const char* name, std::string_view value)
-    {
-        std::string quoted = "\"";
-        for (char c : value) {
-            unsigned char u = static_cast<unsigned char>(c);
-            if (c == '"' || c == '\\')
-                quoted += std::string("\\") + c;
-            else if (u < 0x20)
-                quoted += Format("\\u%04x", u);
-            else
-                quoted += c;
-        }
-        return Raw(name, quoted + "\"");
-    }
-    JsonObject& Bytes(const char* name, const std::vector<std::uint8_t>& bytes)
-    {
-        std::string list = "[";
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            list += (i > 0 ? ", " : "") + std::to_string(bytes[i]);
-        return Raw(name, list + "]");
-    }
-    JsonObject& Words(const char* name, const std::vector<std::int32_t>& words)
-    {
-        std::string list = "[";
-        for (std::size_t i = 0; i < words.size(); ++i)
-            list += (i > 0 ? ", " : "") + std::to_string(words[i]);
-        return Raw(name, list + "]");
-    }
-
-    std::string Text() const { return text_ + "}"; }
-
-private:
-    JsonObject& Raw(const char* name, const std::string& value)
-    {
-        text_ += std::string(", \"") + name + "\": " + value;
-        return *this;
-    }
-
-    std::string text_;
-};
-
-// Every number is unsigned except the words of KeybdDriverGetInfo and the
-// value of an escape.
-std::string JsonOf(std::uint64_t t, const host::TraceBody& body)
-{
-    const char* kind = host::TraceKindName(body);
-    JsonObject json(t, kind);
-    std::visit(
-        Overloaded{
-            [&](const host::KeyLine& k) {
-                json.Unsigned("vk", k.vk).Unsigned("scan", k.scan).Unsigned("flags", k.flags);
-            },
-            [&](const host::CharLine& c) {
-                json.Unsigned("vk", c.vk)
-                    .Unsigned("event", c.event)
-                    .Unsigned("result", c.result)
-                    .Unsigned("error", c.error)
-                    .Unsigned("count", c.count)
-                    .Unsigned("char", c.character)
-                    .Unsigned("shift", c.shift);
-            },
-            [&](const host::CallLine& c) {
-                json.String("fn", c.fn).Unsigned("result", c.result).Unsigned("error", c.error);
-                if (c.words)
-                    json.Words("words", *c.words);
-            },
-            [&](const host::ThreadLine& l) {
-                json.Unsigned("priority", static_cast<std::uint32_t>(l.priority)).Bool("ok", l.ok);
-            },
-            [&](const host::AckLine&) {},
-            [&](const host::PulseLine&) {},
-            [&](const host::SpiLine& s) {
-                json.Bytes("in", s.in).Bytes("out", s.out).Bool("ok", s.ok);
-            },
-            [&](const host::FrameLine& f) {
-                json.Bytes("sent", f.sent).Bytes("received", f.received);
-            },
-            [&](const host::RegisterLine& r) {
-                json.Unsigned("addr", r.addr).Unsigned("value", r.value);
-            },
-            [&](const host::ModeLine& m) { json.Unsigned("id", m.id).Bool("on", m.on); },
-            [&](const host::EscapeLine& e) {
-                json.Unsigned("code", e.code)
-                    .Unsigned("in", e.in)
-                    .Signed("value", e.value)
-                    .Unsigned("result", static_cast<std::uint32_t>(e.result));
-            },
-            [&](const host::MessageLine& m) {
-                json.Unsigned("hwnd", m.hwnd)
-                    .String("name", m.name)
-                    .Unsigned("msg", m.msg)
-                    .Bool("delivered", m.delivered);
-            },
-        },
-        body);
-    return json.Text();
 }
 
 // ---------------------------------------------------------------- names
@@ -268,70 +142,6 @@ std::string EventAction(std::uint32_t flags, std::uint32_t event)
     if (flags == 0)
         return "release";
     return "flags " + Hex2(flags);
-}
-
-// ---------------------------------------------------------------- characters
-void AppendUtf8(std::string& text, std::uint32_t c)
-{
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (c >> 18));
-        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-void AppendVisible(std::string& text, std::uint32_t c)
-{
-    switch (c) {
-        case '\a':
-            text += "\\a";
-            return;
-        case '\b':
-            text += "\\b";
-            return;
-        case '\t':
-            text += "\\t";
-            return;
-        case '\n':
-            text += "\\n";
-            return;
-        case '\v':
-            text += "\\v";
-            return;
-        case '\f':
-            text += "\\f";
-            return;
-        case '\r':
-            text += "\\r";
-            return;
-        case 0x1B:
-            text += "\\e";
-            return;
-        case '"':
-            text += "\\\"";
-            return;
-        case '\\':
-            text += "\\\\";
-            return;
-        default:
-            break;
-    }
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0))
-        text += Format("\\x%02" PRIX32, c);
-    else if ((c >= 0xD800 && c < 0xE000) || c > 0x10FFFF)
-        text += Format("\\u{%" PRIX32 "}", c);
-    else
-        AppendUtf8(text, c);
 }
 
 // The modifiers a shift-state word reports, for people: " Ctrl Alt".
@@ -501,11 +311,6 @@ bool IsFailure(const host::TraceBody& body)
 
 }  // namespace
 
-std::string JsonLine(const host::TraceRecord& record)
-{
-    return JsonOf(record.t, record.body);
-}
-
 std::string VirtualKeyName(std::uint32_t vk)
 {
     if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z'))
@@ -518,72 +323,6 @@ std::string VirtualKeyName(std::uint32_t vk)
         if (key.vk == vk)
             return key.name;
     return "VK " + Hex2(vk);
-}
-
-std::string Utf8(std::uint32_t character)
-{
-    std::string text;
-    AppendUtf8(text, character);
-    return text;
-}
-
-Utf8Character NextUtf8(std::string_view text, std::size_t i)
-{
-    unsigned char lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80           ? 1
-                         : (lead >> 5) == 0x6  ? 2
-                         : (lead >> 4) == 0xE  ? 3
-                         : (lead >> 3) == 0x1E ? 4
-                                               : 0;
-    std::uint32_t c = length == 1   ? lead
-                      : length == 2 ? lead & 0x1Fu
-                      : length == 3 ? lead & 0x0Fu
-                                    : lead & 0x07u;
-    bool valid = length > 0 && i + length <= text.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-        unsigned char next = static_cast<unsigned char>(text[i + k]);
-        valid = (next & 0xC0) == 0x80;
-        c = (c << 6) | (next & 0x3Fu);
-    }
-    if (!valid)
-        return {std::nullopt, 1};
-    return {c, length};
-}
-
-std::string VisibleText(std::string_view text, std::size_t limit)
-{
-    std::string shown;
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size(); ++characters) {
-        if (characters == limit) {
-            shown += "… (" + std::to_string(text.size() - i) + " more bytes)";
-            break;
-        }
-        Utf8Character next = NextUtf8(text, i);
-        if (!next.character) {
-            shown += Format("\\x%02X", static_cast<unsigned char>(text[i]));
-            ++i;
-            continue;
-        }
-        i += next.length;
-        std::uint32_t c = *next.character;
-        if (c == '"' || c == '\\')
-            shown += static_cast<char>(c);
-        else if (c == 0xFEFF || c == 0x2028 || c == 0x2029 || (c >= 0x200B && c <= 0x200F) ||
-                 (c >= 0x202A && c <= 0x202E))
-            shown += Format("\\u{%" PRIX32 "}", c);  // invisible, or turns the text around
-        else
-            AppendVisible(shown, c);
-    }
-    return shown;
-}
-
-std::string QuotedText(const std::vector<std::uint32_t>& characters)
-{
-    std::string text = "\"";
-    for (std::uint32_t c : characters)
-        AppendVisible(text, c);
-    return text + "\"";
 }
 
 // ---------------------------------------------------------------- the readable trace

@@ -1,12 +1,13 @@
 // Trace lines: the JSON fields of every kind, in order, with the contract's
 // signedness and nulls; and the readable trace's key lines and typed text.
 
-#include "kbdsim/trace_format.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "kbdsim/json_trace.h"
+#include "kbdsim/readable_trace.h"
 
 namespace kbdsim {
 namespace {
