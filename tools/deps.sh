@@ -2,8 +2,12 @@
 # Installs what the build, the tests and the benchmarks need, from Debian's
 # packages, when it is not there yet.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev python3 libgtest-dev libgmock-dev
           libbenchmark-dev libcli11-dev libreadline-dev libxkbcommon-dev xkb-data binutils)
+# >>> arm: the cross compiler and the user-mode emulator
+packages+=(g++-arm-linux-gnueabi qemu-user)
+# <<< arm
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -14,3 +18,7 @@ if ((${#missing[@]})); then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
+
+# >>> arm: the ARM build's own libraries, in a build-local sysroot
+bash tools/arm-sysroot.sh
+# <<< arm

@@ -2,7 +2,7 @@
 """Runs every scenario in examples/ as a reader would (kbdsim FILE, the Nordic
 layout by default) and checks the facts each one is there to show.
 
-    examples_test.py --kbdsim PATH [--examples DIR]
+    examples_test.py --kbdsim CMD [--examples DIR]
 
 Every example must have its facts here, and every fact its example. An example
 must start with a one-line comment that says what it shows. Ends with the line
@@ -11,6 +11,7 @@ must start with a one-line comment that says what it shows. Ends with the line
 import argparse
 import json
 import os
+import shlex
 import subprocess
 import sys
 
@@ -116,7 +117,7 @@ def check(kbdsim, path, facts):
         first = f.readline()
     if not first.startswith('# ') or len(first.strip()) < 10:
         return 'does not start with a one-line comment saying what it shows'
-    run = subprocess.run([kbdsim, '--json', path], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+    run = subprocess.run(kbdsim + ['--json', path], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                          timeout=60)
     if run.returncode != 0:
         return 'kbdsim exited with %d: %s' % (run.returncode, run.stderr.decode(errors='replace'))
@@ -132,7 +133,8 @@ def check(kbdsim, path, facts):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    parser.add_argument('--kbdsim', required=True)
+    parser.add_argument('--kbdsim', required=True, type=shlex.split,
+                        help='the simulator command, with its emulator if it needs one')
     parser.add_argument('--examples', default=EXAMPLES)
     args = parser.parse_args()
 
