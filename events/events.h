@@ -29,7 +29,9 @@ struct KeyEventList {
 
 // Key translation's record. Zero at load and never reset. Only the interrupt
 // thread writes it; character translation reads altGrLock and numOverlay from
-// other threads, so those two are atomic words.
+// other threads, so those two are atomic words. Each is a flag that stands
+// alone (no key changes both, and character translation reads no other field),
+// so relaxed order serves.
 struct TranslationState {
     std::uint32_t leftShiftHeld;
     std::uint32_t rightShiftHeld;
