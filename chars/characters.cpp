@@ -39,14 +39,11 @@ bool LetterSwitched(std::uint32_t vkey, std::uint32_t character)
 // Zero when the overlay is off or the key is not one of its numeric-pad keys.
 std::uint32_t NumPadOverlayCharacter(std::uint32_t vkey)
 {
-    if (translation.numOverlay.load(std::memory_order_relaxed) == 0)
+    if (!NumOverlayOn())
         return 0;
     return NumPadCharForVKey(kLayout, vkey);
 }
 
-bool AltGrLockOn()
-{
-    return translation.altGrLock.load(std::memory_order_relaxed) != 0;
 }
 
 // Under the lock a key without a record of its own has no character at all:

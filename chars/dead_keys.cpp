@@ -32,7 +32,7 @@ const DeadKeyEntry* FindDeadKeyEntry(std::uint32_t character)
 
 const ComposeEntry* FindComposeEntry(std::uint32_t vkey)
 {
-    for (const ComposeEntry& entry : DeadKeyComposeTable) {
+    for (const ComposeEntry& entry : kDeadKeyComposeTable) {
         if (entry.baseVKey == vkey)
             return &entry;
     }

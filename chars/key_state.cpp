@@ -2,8 +2,9 @@
 // it, and the Alt+number entry whose progress lives in the caller's info
 // block.
 //
-// Nothing here is module state: everything lives in the two blocks that the
-// windowing subsystem owns and passes with each call.
+// Key state and entry live in the two blocks that the windowing subsystem
+// owns and passes with each call; the one module state touched here is the
+// dead keys', whose composition every key release ends.
 #include "chars/chars.h"
 #include "platform/keyboard_driver.h"
 #include "platform/platform.h"
@@ -205,7 +206,7 @@ std::uint32_t RecordKeyEvent(std::uint8_t* keyState, std::uint32_t virtualKey,
                              std::uint32_t keyEvent)
 {
     std::uint32_t vkey = virtualKey & 0xFF;
-    if (vkey == KeyStateResetKey)
+    if (vkey == kKeyStateResetKey)
         ResetKeyState(keyState);
     keyState[vkey] = NextKeyStateByte(keyState[vkey], keyEvent);
 

@@ -32,8 +32,8 @@ enum RepeatStateValue : std::uint32_t {
     RepeatResume = 3,
 };
 
-inline constexpr std::uint32_t KeyboardSysIntr = 29;
-inline constexpr std::int32_t DefaultThreadPriority = 145;
+inline constexpr std::uint32_t kKeyboardSysIntr = 29;
+inline constexpr std::int32_t kDefaultThreadPriority = 145;
 inline constexpr const char* kPriorityKey = "\\Drivers\\BuiltIn\\KeyBd";
 
 // The most recent key press, exactly as it went to TranslateKeyDown.
@@ -54,12 +54,10 @@ struct CoreState {
     RepeatKey repeatKey{};
     KeyEventCallback callback = nullptr;
     std::atomic<std::uint32_t> started{0};
-    std::int32_t startResult = 0;
     platform::Handle interruptThread = nullptr;
 };
 extern CoreState core;
 
 std::uint32_t InterruptThread(void* argument);
-std::uint32_t StartKeyboard();
 
 }  // namespace kbd

@@ -14,10 +14,10 @@ constinit AutoRepeatSettings autoRepeat;
 
 namespace {
 
-enum InfoId : std::int32_t {
-    InfoToUnicode = 0,
-    InfoAutoRepeat = 1,
-    InfoAutoRepeatSelections = 2,
+enum class InfoId : std::int32_t {
+    ToUnicode = 0,
+    AutoRepeat = 1,
+    AutoRepeatSelections = 2,
 };
 
 inline constexpr std::int32_t kModeAutoRepeat = 1;
@@ -77,11 +77,11 @@ KEYBD_DRIVER_EXPORT std::int32_t KeybdDriverGetInfo(std::uint32_t, std::int32_t 
     if (block == nullptr)
         return kbd::BadArgument();
 
-    switch (infoId) {
-        case kbd::InfoToUnicode:
+    switch (static_cast<kbd::InfoId>(infoId)) {
+        case kbd::InfoId::ToUnicode:
             std::memcpy(block, kbd::kToUnicodeInfo, sizeof(kbd::kToUnicodeInfo));
             return 1;
-        case kbd::InfoAutoRepeat: {
+        case kbd::InfoId::AutoRepeat: {
             const std::int32_t words[4] = {
                 autoRepeat.initialDelay.load(std::memory_order_relaxed),
                 autoRepeat.repeatRate.load(std::memory_order_relaxed),
@@ -91,7 +91,7 @@ KEYBD_DRIVER_EXPORT std::int32_t KeybdDriverGetInfo(std::uint32_t, std::int32_t 
             std::memcpy(block, words, sizeof(words));
             return 1;
         }
-        case kbd::InfoAutoRepeatSelections:
+        case kbd::InfoId::AutoRepeatSelections:
             std::memcpy(block, kbd::kAutoRepeatSelections, sizeof(kbd::kAutoRepeatSelections));
             return 1;
         default:

@@ -107,7 +107,7 @@ void HandleInterrupt(KeyBatch& batch, KeyEventList& events)
         MoveRepeatState(RepeatResume);
     for (std::uint32_t i = 0; i < count; ++i)
         HandleKey(batch, i, events);
-    platform::AcknowledgeInterrupt(KeyboardSysIntr);
+    platform::AcknowledgeInterrupt(kKeyboardSysIntr);
 }
 
 }  // namespace
@@ -117,7 +117,7 @@ std::uint32_t InterruptThread(void*)
     platform::Handle wakeUp = platform::CreateEventObject(false, false, nullptr);
     if (wakeUp == nullptr)
         return 0;
-    if (!platform::BindInterrupt(KeyboardSysIntr, wakeUp))
+    if (!platform::BindInterrupt(kKeyboardSysIntr, wakeUp))
         return 0;
 
     KeyBatch batch;

@@ -22,23 +22,21 @@ std::int32_t ConfiguredThreadPriority()
 {
     std::uint32_t priority = 0;
     if (GetCedarThreadPriority(kPriorityKey, &priority) == 0)
-        return DefaultThreadPriority;
+        return kDefaultThreadPriority;
     return static_cast<std::int32_t>(priority);
 }
 
-}  // namespace
-
 // Without working hardware there is no keyboard to announce and no controller
 // to take the setting; the interrupt thread is started all the same.
-std::uint32_t StartKeyboard()
+void StartKeyboard()
 {
     if (!StartHardware())
-        return 0;
+        return;
     core.callback(kStartUpVirtualKey, 0, 0);
     SendKeyboardSetting();
-    return 1;
 }
 
+}  // namespace
 }  // namespace kbd
 
 using kbd::core;
@@ -66,8 +64,7 @@ KEYBD_DRIVER_EXPORT std::int32_t KeybdDriverInitializeEx(KeyEventCallback callba
         return 0;
 
     std::int32_t priority = kbd::ConfiguredThreadPriority();
-    core.startResult = platform::SetThreadPriority(core.interruptThread, priority) ? 1 : 0;
-    return core.startResult;
+    return platform::SetThreadPriority(core.interruptThread, priority) ? 1 : 0;
 }
 
 KEYBD_DRIVER_EXPORT void KeybdDriverPowerHandler(std::int32_t powerOff)

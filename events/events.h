@@ -6,19 +6,36 @@
 #include <atomic>
 #include <cstdint>
 
+#include "layouts/tables.h"
+#include "platform/virtual_keys.h"
+
 namespace kbd {
 
 inline constexpr std::uint32_t kKeyEventListSize = 16;
 inline constexpr std::uint32_t kMaxKeyDownEvents = 5;
 inline constexpr std::uint32_t kMaxKeyUpEvents = 3;
 
-// Marks on the virtual-key word of some events.
-inline constexpr std::uint32_t kMark24 = 0x01000000;
-inline constexpr std::uint32_t kMark25 = 0x02000000;
+// The two marks the driver puts on the virtual-key word of some events,
+// passed to the windowing subsystem unchanged.
+// A press the driver makes up beside a key's own event: the dummy stroke, a
+// modifier pressed again after a substitution, the Windows key of a chord,
+// the utility key's F20, the overlay's NumLock.
+inline constexpr std::uint32_t kMadeUpMark = 0x01000000;
+// The event of a key that the driver delivers in its own way rather than as
+// a typing key: a modifier, Caps Lock made from Shift, a chord key, the
+// overlay's NumLock, and the stand-in for a key the driver keeps back.
+inline constexpr std::uint32_t kSpecialKeyMark = 0x02000000;
 
-inline constexpr std::uint32_t kAltGrLockKey = 0x79;
+// Keys that translation acts on itself, by the virtual keys the layouts give
+// them. The AltGr-lock key carries F10's code but is never delivered.
+inline constexpr std::uint32_t kAltGrLockVKey = VK_F10;
+inline constexpr std::uint32_t kUtilityVKey = VK_OEM_8;
 inline constexpr std::uint32_t kFirstChordKey = 0xC1;
 inline constexpr std::uint32_t kLastChordKey = 0xD3;
+inline constexpr std::uint32_t kChordKeyCount = kLastChordKey - kFirstChordKey + 1;
+inline constexpr std::uint32_t kFirstArrowKey = VK_LEFT;  // then Up, Right, Down
+inline constexpr std::uint32_t kLastArrowKey = VK_DOWN;
+inline constexpr std::uint32_t kArrowKeyCount = kLastArrowKey - kFirstArrowKey + 1;
 
 // Translated events: index i of the three arrays forms event i.
 struct KeyEventList {
@@ -27,38 +44,47 @@ struct KeyEventList {
     std::uint32_t stateFlags[kKeyEventListSize];
 };
 
+// Shift, Ctrl and Alt each have a left and a right key.
+enum class Side { Left, Right };
+inline constexpr Side kSides[] = {Side::Left, Side::Right};
+
+// One word for each key of a modifier's pair.
+struct SidePair {
+    std::uint32_t left;
+    std::uint32_t right;
+
+    std::uint32_t& operator[](Side side) { return side == Side::Left ? left : right; }
+    std::uint32_t operator[](Side side) const { return side == Side::Left ? left : right; }
+};
+
 // Key translation's record. Zero at load and never reset. Only the interrupt
 // thread writes it; character translation reads altGrLock and numOverlay from
 // other threads, so those two are atomic words. Each is a flag that stands
 // alone (no key changes both, and character translation reads no other field),
 // so relaxed order serves.
+//
+// A sent field records what the current press of its key was delivered as;
+// not 0, it marks the key as held: an auto-repeat delivers it again without
+// deciding anew, and the release releases it.
 struct TranslationState {
-    std::uint32_t leftShiftHeld;
-    std::uint32_t rightShiftHeld;
-    std::uint32_t leftCtrlHeld;
-    std::uint32_t rightCtrlHeld;
-    std::uint32_t leftAltHeld;
-    std::uint32_t rightAltHeld;
-    std::uint32_t leftAltReported;
-    std::uint32_t rightAltReported;
-    std::uint32_t altRestored;
-    std::uint32_t leftShiftSent;
-    std::uint32_t rightShiftSent;
+    SidePair shiftHeld;
+    SidePair ctrlHeld;  // not set by a left Ctrl that toggles the numeric overlay
+    SidePair altHeld;
+    SidePair altReported;       // the last event delivered for this Alt key was a press
+    std::uint32_t altRestored;  // the last release pressed the held Alt keys again
+    SidePair shiftSent;
     std::uint32_t backSent;
-    std::uint32_t leftSent;
-    std::uint32_t upSent;
-    std::uint32_t rightSent;
-    std::uint32_t downSent;
-    std::uint32_t adjustKeySent[4];  // entry i-1 for display-adjust key i
-    std::uint32_t chordKeyHeld[19];  // entry 0xD3 - v for chord key v
+    std::uint32_t arrowSent[kArrowKeyCount];              // entry v - kFirstArrowKey for arrow v
+    std::uint32_t adjustKeySent[kDisplayAdjustKeyCount];  // entry i - 1 for display-adjust key i
+    std::uint32_t chordKeyHeld[kChordKeyCount];           // entry kLastChordKey - v for chord key v
     std::atomic<std::uint32_t> altGrLock;
-    std::uint32_t lockSetByPress;
-    std::uint32_t lockOneShot;
+    std::uint32_t lockSetByPress;  // the lock key's press set the lock, no other key released since
+    std::uint32_t lockOneShot;     // the lock was tapped: the next release of another key ends it
     std::uint32_t lockKeyHeld;
     std::atomic<std::uint32_t> numOverlay;
-    std::uint32_t overlayKeyHeld;
-    std::uint32_t capsLockOn;
-    std::uint32_t utilityKeyWoke;
+    std::uint32_t overlayKeyHeld;  // the left Ctrl key that toggled the overlay is still held
+    std::uint32_t capsLockOn;      // the driver's own Caps Lock, which decides what it reports
+    std::uint32_t utilityKeyWoke;  // the utility key's press found the display off
 };
 extern TranslationState translation;
 
@@ -72,10 +98,21 @@ std::int32_t TranslateKeyUp(std::uint32_t vkey, std::uint32_t scanCode, std::uin
 void SetAltGrLock();
 void ClearAltGrLock();
 
+// The two modes that character translation reads, each one word on its own.
+inline bool AltGrLockOn()
+{
+    return translation.altGrLock.load(std::memory_order_relaxed) != 0;
+}
+
+inline bool NumOverlayOn()
+{
+    return translation.numOverlay.load(std::memory_order_relaxed) != 0;
+}
+
 // ---------------------------------------------------------------- hot-key actions
-inline constexpr std::uint32_t ModeCapsLock = 0x64;
-inline constexpr std::uint32_t ModeAltGrLock = 0x69;
-inline constexpr std::uint32_t ModeNumOverlay = 0x6B;
+inline constexpr std::uint32_t kModeCapsLock = 0x64;
+inline constexpr std::uint32_t kModeAltGrLock = 0x69;
+inline constexpr std::uint32_t kModeNumOverlay = 0x6B;
 
 inline constexpr std::uint32_t kReportModeOnCode = 0xC8000004;
 inline constexpr std::uint32_t kReportModeOffCode = 0xC8000008;
@@ -88,6 +125,6 @@ void ReportModeOff(std::uint32_t modeId);
 bool IsDisplayOff();
 void StepDisplaySetting(std::uint32_t escape, std::uint32_t readCode, std::uint32_t writeCode,
                         bool up);
-std::uint32_t QueryUtilityKeyRoute();
+std::uint32_t CountRemoteAccessConnections();
 
 }  // namespace kbd

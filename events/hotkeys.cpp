@@ -98,7 +98,7 @@ void StepDisplaySetting(std::uint32_t escape, std::uint32_t readCode, std::uint3
 
 // The number of active remote-access connections. An enumeration that does
 // not answer leaves 0.
-std::uint32_t QueryUtilityKeyRoute()
+std::uint32_t CountRemoteAccessConnections()
 {
     std::uint32_t records[kConnectionBufferSize / 4];  // filled by the platform
     records[0] = kConnectionRecordSize;

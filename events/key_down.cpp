@@ -9,7 +9,8 @@
 //
 // A sent field that is not 0 marks its key as held: an auto-repeat delivers
 // the recorded word again without deciding anew, and the release undoes what
-// the press delivered.
+// the press delivered. Left and right modifier keys share their rules, with
+// the side as argument.
 #include <cstdint>
 
 #include "events/events.h"
@@ -25,8 +26,8 @@ constinit TranslationState translation{};
 
 namespace {
 
-constexpr std::uint32_t kCapsLockWord = kMark25 | VK_CAPITAL;
-constexpr std::uint32_t kNumLockWord = kMark24 | kMark25 | VK_NUMLOCK;
+constexpr std::uint32_t kCapsLockWord = kSpecialKeyMark | VK_CAPITAL;
+constexpr std::uint32_t kNumLockWord = kMadeUpMark | kSpecialKeyMark | VK_NUMLOCK;
 constexpr std::uint32_t kHotKeyWord = 0xFF;
 constexpr std::uint32_t kChordWindowMessage = 0x201;  // WM_LBUTTONDOWN
 
@@ -47,7 +48,7 @@ struct DisplayHotKey {
 };
 
 // clang-format off
-constexpr DisplayHotKey kDisplayHotKeys[4] = {
+constexpr DisplayHotKey kDisplayHotKeys[kDisplayAdjustKeyCount] = {
 //    escape                readCode  writeCode  up
     { kEscapeFirstSetting,   0,        1,        false },  // key 1
     { kEscapeFirstSetting,   0,        1,        true  },  // key 2
@@ -66,10 +67,10 @@ void ToggleCapsLock()
 {
     if (translation.capsLockOn == 1) {
         translation.capsLockOn = 0;
-        ReportModeOff(ModeCapsLock);
+        ReportModeOff(kModeCapsLock);
     } else {
         translation.capsLockOn = 1;
-        ReportModeOn(ModeCapsLock);
+        ReportModeOn(kModeCapsLock);
     }
 }
 
@@ -83,13 +84,13 @@ std::int32_t ToggleNumOverlay(EventWriter& out)
         return 0;
     translation.overlayKeyHeld = 1;
 
-    if (translation.numOverlay.load(std::memory_order_relaxed) == 1) {
+    if (NumOverlayOn()) {
         translation.numOverlay.store(0, std::memory_order_relaxed);
-        ReportModeOff(ModeNumOverlay);
+        ReportModeOff(kModeNumOverlay);
         Release(out, kNumLockWord, ScanCodeOf(VK_NUMLOCK));
     } else {
         translation.numOverlay.store(1, std::memory_order_relaxed);
-        ReportModeOn(ModeNumOverlay);
+        ReportModeOn(kModeNumOverlay);
         Press(out, kNumLockWord, ScanCodeOf(VK_NUMLOCK));
     }
     return out.count;
@@ -131,8 +132,8 @@ std::int32_t PressChordKey(std::uint32_t v, EventWriter& out)
     held = 1;
 
     NotifyChordWindow();
-    Press(out, kMark24 | VK_LWIN, 0);
-    Press(out, kMark25 | v, 0);
+    Press(out, kMadeUpMark | VK_LWIN, 0);
+    Press(out, kSpecialKeyMark | v, 0);
     return out.count;
 }
 
@@ -148,60 +149,54 @@ std::int32_t PressUtilityKey(EventWriter& out)
 
 // ---------------------------------------------------------------- key rules
 
-// Both Shift keys together make Caps Lock; so does left Shift alone under the
-// AltGr lock.
-void PressLeftShift(PressPlan& plan)
+// Both Shift keys together make Caps Lock, the second key's press releasing
+// the first; so does left Shift alone under the AltGr lock. Right Shift alone
+// does not look at the lock.
+void PressShift(Side side, PressPlan& plan)
 {
-    if (translation.leftShiftSent != 0) {
-        plan.mainWord = translation.leftShiftSent;
-    } else if (translation.rightShiftHeld == 1) {
-        translation.leftShiftSent = kCapsLockWord;
-        translation.rightShiftSent = kCapsLockWord;
+    std::uint32_t& sent = translation.shiftSent[side];
+    const Side other = OtherSide(side);
+    if (sent != 0) {
+        plan.mainWord = sent;
+    } else if (translation.shiftHeld[other] == 1) {
+        translation.shiftSent[Side::Left] = kCapsLockWord;
+        translation.shiftSent[Side::Right] = kCapsLockWord;
         ToggleCapsLock();
         plan.mainWord = kCapsLockWord;
-        plan.preRelease = VK_RSHIFT;
-    } else if (AltGrLockOn()) {
-        translation.leftShiftSent = kCapsLockWord;
+        plan.preRelease = ShiftKey(other);
+    } else if (side == Side::Left && AltGrLockOn()) {
+        sent = kCapsLockWord;
         ToggleCapsLock();
         plan.mainWord = kCapsLockWord;
     } else {
-        translation.leftShiftSent = kMark25 | VK_LSHIFT;
-        plan.mainWord = translation.leftShiftSent;
+        sent = kSpecialKeyMark | ShiftKey(side);
+        plan.mainWord = sent;
     }
-    translation.leftShiftHeld = 1;
+    translation.shiftHeld[side] = 1;
 }
 
-// Unlike the left key, right Shift alone does not look at the AltGr lock.
-void PressRightShift(PressPlan& plan)
+// Ctrl and Alt have no sent field: each auto-repeat delivers their press
+// again, and an Alt key's repeat reports it pressed again.
+void PressCtrl(Side side, std::uint32_t v, PressPlan& plan)
 {
-    if (translation.rightShiftSent != 0) {
-        plan.mainWord = translation.rightShiftSent;
-    } else if (translation.leftShiftHeld == 1) {
-        translation.leftShiftSent = kCapsLockWord;
-        translation.rightShiftSent = kCapsLockWord;
-        ToggleCapsLock();
-        plan.mainWord = kCapsLockWord;
-        plan.preRelease = VK_LSHIFT;
-    } else {
-        translation.rightShiftSent = kMark25 | VK_RSHIFT;
-        plan.mainWord = translation.rightShiftSent;
-    }
-    translation.rightShiftHeld = 1;
+    translation.ctrlHeld[side] = 1;
+    plan.mainWord = kSpecialKeyMark | v;
+}
+
+void PressAlt(Side side, std::uint32_t v, PressPlan& plan)
+{
+    translation.altHeld[side] = 1;
+    translation.altReported[side] = 1;
+    plan.mainWord = kSpecialKeyMark | v;
 }
 
 // Shift+Backspace is Delete, delivered with the Shift key up.
 void PressBackspace(PressPlan& plan)
 {
     if (translation.backSent == 0) {
-        if (translation.leftShiftHeld == 1) {
-            translation.backSent = VK_DELETE;
-            plan.preRelease = VK_LSHIFT;
-        } else if (translation.rightShiftHeld == 1) {
-            translation.backSent = VK_DELETE;
-            plan.preRelease = VK_RSHIFT;
-        } else {
-            translation.backSent = VK_BACK;
-        }
+        std::uint32_t shift = HeldShiftKey();
+        translation.backSent = shift != 0 ? VK_DELETE : VK_BACK;
+        plan.preRelease = shift;
     }
     plan.mainWord = translation.backSent;
 }
@@ -217,19 +212,13 @@ void PressDelete(PressPlan& plan)
     }
 }
 
-std::uint32_t ArrowSubstitute(std::uint32_t arrow)
-{
-    switch (arrow) {
-        case VK_LEFT:
-            return VK_HOME;
-        case VK_UP:
-            return VK_PRIOR;
-        case VK_RIGHT:
-            return VK_END;
-        default:
-            return VK_NEXT;
-    }
-}
+// What Alt turns each arrow into, in the order of the arrow keys.
+constexpr std::uint32_t kArrowSubstitutes[kArrowKeyCount] = {
+    VK_HOME,   // Left
+    VK_PRIOR,  // Up
+    VK_END,    // Right
+    VK_NEXT,   // Down
+};
 
 // Alt+arrow is Home, Page Up, End or Page Down, delivered with the Alt keys
 // up; the release presses them again.
@@ -238,7 +227,7 @@ void PressArrow(std::uint32_t v, PressPlan& plan)
     std::uint32_t& sent = ArrowSent(v);
     if (sent == 0) {
         if (AltHeld()) {
-            sent = ArrowSubstitute(v);
+            sent = kArrowSubstitutes[v - kFirstArrowKey];
             plan.preRelease = VK_MENU;
             plan.dummyStroke = true;
         } else {
@@ -253,32 +242,26 @@ PressPlan PlanPress(std::uint32_t v)
     PressPlan plan = {v, v, 0, false};
     switch (v) {
         case VK_LSHIFT:
-            PressLeftShift(plan);
+            PressShift(Side::Left, plan);
             break;
         case VK_RSHIFT:
-            PressRightShift(plan);
+            PressShift(Side::Right, plan);
             break;
         case VK_LCONTROL:  // the AltGr lock is off here
-            translation.leftCtrlHeld = 1;
-            plan.mainWord = kMark25 | VK_LCONTROL;
+            PressCtrl(Side::Left, v, plan);
             break;
         case VK_RCONTROL:
-            translation.rightCtrlHeld = 1;
-            plan.mainWord = kMark25 | VK_RCONTROL;
+            PressCtrl(Side::Right, v, plan);
             break;
         case VK_LMENU:
-            translation.leftAltHeld = 1;
-            translation.leftAltReported = 1;
-            plan.mainWord = kMark25 | VK_LMENU;
+            PressAlt(Side::Left, v, plan);
             break;
         case VK_RMENU:
-            translation.rightAltHeld = 1;
-            translation.rightAltReported = 1;
-            plan.mainWord = kMark25 | VK_RMENU;
+            PressAlt(Side::Right, v, plan);
             break;
         case VK_LWIN:
         case VK_RWIN:
-            plan.mainWord = kMark25 | v;
+            plan.mainWord = kSpecialKeyMark | v;
             break;
         case VK_BACK:
             PressBackspace(plan);
@@ -323,13 +306,11 @@ bool TakeDisplayHotKey(std::uint32_t adjustKey, std::uint32_t v, PressPlan& plan
 
 void ReleaseHeldAltKeys(EventWriter& out)
 {
-    if (translation.leftAltHeld == 1) {
-        Release(out, VK_LMENU, ScanCodeOf(VK_LMENU));
-        translation.leftAltReported = 0;
-    }
-    if (translation.rightAltHeld == 1) {
-        Release(out, VK_RMENU, ScanCodeOf(VK_RMENU));
-        translation.rightAltReported = 0;
+    for (Side side : kSides) {
+        if (translation.altHeld[side] == 1) {
+            Release(out, AltKey(side), ScanCodeOf(AltKey(side)));
+            translation.altReported[side] = 0;
+        }
     }
 }
 
@@ -362,13 +343,13 @@ std::int32_t TranslateKeyDown(std::uint32_t vkey, std::uint32_t /*scanCode*/,
 
     if (v == VK_LCONTROL && AltGrLockOn())
         return ToggleNumOverlay(out);
-    if (v == kAltGrLockKey) {
+    if (v == kAltGrLockVKey) {
         PressAltGrLockKey();
         return 0;
     }
     if (IsChordKey(v))
         return PressChordKey(v, out);
-    if (v == VK_OEM_8)
+    if (v == kUtilityVKey)
         return PressUtilityKey(out);
 
     PressPlan plan = PlanPress(v);
@@ -385,14 +366,14 @@ std::int32_t TranslateKeyDown(std::uint32_t vkey, std::uint32_t /*scanCode*/,
 void SetAltGrLock()
 {
     translation.altGrLock.store(1, std::memory_order_relaxed);
-    ReportModeOn(ModeAltGrLock);
+    ReportModeOn(kModeAltGrLock);
 }
 
 // Reports off even when the lock is already off.
 void ClearAltGrLock()
 {
     translation.altGrLock.store(0, std::memory_order_relaxed);
-    ReportModeOff(ModeAltGrLock);
+    ReportModeOff(kModeAltGrLock);
 }
 
 }  // namespace kbd

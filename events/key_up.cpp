@@ -23,7 +23,7 @@ namespace kbd {
 
 namespace {
 
-constexpr std::uint32_t kUtilityKeyWord = kMark24 | VK_F20;
+constexpr std::uint32_t kUtilityKeyWord = kMadeUpMark | VK_F20;
 constexpr const char* kUtilityWindow = "QZUTIL";
 constexpr std::uint32_t kUtilityWindowMessage = 0x400;  // WM_USER
 
@@ -75,10 +75,10 @@ void ReleaseUtilityKey(EventWriter& out)
         return;
     }
 
-    if (QueryUtilityKeyRoute() == 0) {
+    if (CountRemoteAccessConnections() == 0) {
         WriteSharedWord(kSharedAltGrLock, translation.altGrLock.load(std::memory_order_relaxed));
         Press(out, kUtilityKeyWord, 0);
-        Press(out, VK_OEM_8, 0);
+        Press(out, kUtilityVKey, 0);
     } else {
         NotifyUtilityWindow();
         Press(out, kNoKeyWord, 0);
@@ -89,35 +89,25 @@ void ReleaseUtilityKey(EventWriter& out)
 
 // Releasing one Shift key of a Caps Lock pair presses the other again, now as
 // a plain Shift key, since the windowing subsystem had it released.
-void ReleaseLeftShift(ReleasePlan& plan)
+void ReleaseShift(Side side, ReleasePlan& plan)
 {
-    plan.releaseWord = translation.leftShiftSent;
-    translation.leftShiftSent = 0;
-    translation.leftShiftHeld = 0;
-    if (translation.rightShiftHeld == 1) {
-        translation.rightShiftSent = VK_RSHIFT;
-        plan.rePress = VK_RSHIFT;
-    }
-}
-
-void ReleaseRightShift(ReleasePlan& plan)
-{
-    plan.releaseWord = translation.rightShiftSent;
-    translation.rightShiftSent = 0;
-    translation.rightShiftHeld = 0;
-    if (translation.leftShiftHeld == 1) {
-        translation.leftShiftSent = VK_LSHIFT;
-        plan.rePress = VK_LSHIFT;
+    plan.releaseWord = translation.shiftSent[side];
+    translation.shiftSent[side] = 0;
+    translation.shiftHeld[side] = 0;
+    const Side other = OtherSide(side);
+    if (translation.shiftHeld[other] == 1) {
+        translation.shiftSent[other] = ShiftKey(other);
+        plan.rePress = ShiftKey(other);
     }
 }
 
 // An Alt key that a substitution released stays released for the windowing
 // subsystem; its own release then delivers nothing.
-void ReleaseAlt(std::uint32_t& held, std::uint32_t& reported, ReleasePlan& plan)
+void ReleaseAlt(Side side, ReleasePlan& plan)
 {
-    held = 0;
-    if (reported == 1)
-        reported = 0;
+    translation.altHeld[side] = 0;
+    if (translation.altReported[side] == 1)
+        translation.altReported[side] = 0;
     else
         plan.release = false;
 }
@@ -127,10 +117,7 @@ void ReleaseBackspace(ReleasePlan& plan)
 {
     plan.releaseWord = translation.backSent;
     translation.backSent = 0;
-    if (translation.leftShiftHeld == 1)
-        plan.rePress = VK_LSHIFT;
-    else if (translation.rightShiftHeld == 1)
-        plan.rePress = VK_RSHIFT;
+    plan.rePress = HeldShiftKey();
 }
 
 // The Alt keys still held are pressed again, whatever the arrow was delivered
@@ -149,22 +136,22 @@ ReleasePlan PlanRelease(std::uint32_t v)
     ReleasePlan plan = {v, 0, true};
     switch (v) {
         case VK_LSHIFT:
-            ReleaseLeftShift(plan);
+            ReleaseShift(Side::Left, plan);
             break;
         case VK_RSHIFT:
-            ReleaseRightShift(plan);
+            ReleaseShift(Side::Right, plan);
             break;
         case VK_LCONTROL:  // the AltGr lock is off here
-            translation.leftCtrlHeld = 0;
+            translation.ctrlHeld[Side::Left] = 0;
             break;
         case VK_RCONTROL:
-            translation.rightCtrlHeld = 0;
+            translation.ctrlHeld[Side::Right] = 0;
             break;
         case VK_LMENU:
-            ReleaseAlt(translation.leftAltHeld, translation.leftAltReported, plan);
+            ReleaseAlt(Side::Left, plan);
             break;
         case VK_RMENU:
-            ReleaseAlt(translation.rightAltHeld, translation.rightAltReported, plan);
+            ReleaseAlt(Side::Right, plan);
             break;
         case VK_BACK:
             ReleaseBackspace(plan);
@@ -196,13 +183,11 @@ void ReleaseDisplayAdjustKey(std::uint32_t adjustKey, ReleasePlan& plan)
 
 void PressHeldAltKeysAgain(EventWriter& out)
 {
-    if (translation.leftAltHeld == 1) {
-        Press(out, kMark24 | VK_LMENU, ScanCodeOf(VK_LMENU));
-        translation.leftAltReported = 1;
-    }
-    if (translation.rightAltHeld == 1) {
-        Press(out, kMark24 | VK_RMENU, ScanCodeOf(VK_RMENU));
-        translation.rightAltReported = 1;
+    for (Side side : kSides) {
+        if (translation.altHeld[side] == 1) {
+            Press(out, kMadeUpMark | AltKey(side), ScanCodeOf(AltKey(side)));
+            translation.altReported[side] = 1;
+        }
     }
     translation.altRestored = 1;
 }
@@ -222,7 +207,7 @@ void EmitRelease(std::uint32_t v, const ReleasePlan& plan, EventWriter& out)
     if (plan.rePress == VK_MENU) {
         PressHeldAltKeysAgain(out);
     } else if (plan.rePress != 0) {
-        Press(out, kMark24 | plan.rePress, ScanCodeOf(plan.rePress));
+        Press(out, kMadeUpMark | plan.rePress, ScanCodeOf(plan.rePress));
         translation.altRestored = 0;
     }
 }
@@ -246,10 +231,10 @@ std::int32_t TranslateKeyUp(std::uint32_t vkey, std::uint32_t /*scanCode*/,
 
     // Once another key has been released, the AltGr-lock key's own release
     // ends the lock instead of leaving it for one more key.
-    if (translation.lockSetByPress == 1 && v != kAltGrLockKey)
+    if (translation.lockSetByPress == 1 && v != kAltGrLockVKey)
         translation.lockSetByPress = 0;
 
-    if (v == kAltGrLockKey) {
+    if (v == kAltGrLockVKey) {
         ReleaseAltGrLockKey();
         return 0;
     }
@@ -260,7 +245,7 @@ std::int32_t TranslateKeyUp(std::uint32_t vkey, std::uint32_t /*scanCode*/,
         translation.overlayKeyHeld = 0;  // under the lock, left Ctrl belongs to the overlay
     } else if (IsChordKey(v)) {
         ReleaseChordKey(v, out);
-    } else if (v == VK_OEM_8) {
+    } else if (v == kUtilityVKey) {
         ReleaseUtilityKey(out);
     } else {
         ReleasePlan plan = PlanRelease(v);

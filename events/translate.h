@@ -7,15 +7,14 @@
 
 #include "events/events.h"
 #include "layouts/tables.h"
+#include "platform/keyboard_driver.h"
 #include "platform/virtual_keys.h"
 
 namespace kbd {
 
-inline constexpr std::uint32_t kKeyStateDownFlag = 0x80;
-
-// Virtual key 0xFF, which no key carries, with mark 25: what is delivered in
+// Virtual key 0xFF, which no key carries, as a special key: what is delivered in
 // place of a key that the driver acts on itself.
-inline constexpr std::uint32_t kNoKeyWord = kMark25 | 0xFF;
+inline constexpr std::uint32_t kNoKeyWord = kSpecialKeyMark | 0xFF;
 
 // The caller's three arrays and how many events have been written to them.
 struct EventWriter {
@@ -29,7 +28,7 @@ inline void Press(EventWriter& out, std::uint32_t word, std::uint32_t scanCode)
 {
     out.vkeys[out.count] = word;
     out.scanCodes[out.count] = scanCode;
-    out.stateFlags[out.count] = kKeyStateDownFlag;
+    out.stateFlags[out.count] = KeyStateDownFlag;
     ++out.count;
 }
 
@@ -51,7 +50,7 @@ inline std::uint32_t ScanCodeOf(std::uint32_t word)
 // released or is about to be released around a substituted key.
 inline void DummyStroke(EventWriter& out)
 {
-    Press(out, kMark24, 0);
+    Press(out, kMadeUpMark, 0);
     Release(out, 0, 0);
 }
 
@@ -67,48 +66,64 @@ inline std::uint32_t& ChordKeyHeld(std::uint32_t v)
 
 inline bool IsArrowKey(std::uint32_t v)
 {
-    return v == VK_LEFT || v == VK_UP || v == VK_RIGHT || v == VK_DOWN;
+    return v >= kFirstArrowKey && v <= kLastArrowKey;
 }
 
 inline std::uint32_t& ArrowSent(std::uint32_t v)
 {
-    switch (v) {
-        case VK_LEFT:
-            return translation.leftSent;
-        case VK_UP:
-            return translation.upSent;
-        case VK_RIGHT:
-            return translation.rightSent;
-        default:
-            return translation.downSent;
-    }
+    return translation.arrowSent[v - kFirstArrowKey];
+}
+
+inline Side OtherSide(Side side)
+{
+    return side == Side::Left ? Side::Right : Side::Left;
+}
+
+inline std::uint32_t ShiftKey(Side side)
+{
+    return side == Side::Left ? VK_LSHIFT : VK_RSHIFT;
+}
+
+inline std::uint32_t AltKey(Side side)
+{
+    return side == Side::Left ? VK_LMENU : VK_RMENU;
+}
+
+inline bool EitherHeld(const SidePair& held)
+{
+    return held.left == 1 || held.right == 1;
 }
 
 inline bool AltHeld()
 {
-    return translation.leftAltHeld == 1 || translation.rightAltHeld == 1;
+    return EitherHeld(translation.altHeld);
 }
 
 inline bool CtrlHeld()
 {
-    return translation.leftCtrlHeld == 1 || translation.rightCtrlHeld == 1;
+    return EitherHeld(translation.ctrlHeld);
 }
 
 inline bool ShiftHeld()
 {
-    return translation.leftShiftHeld == 1 || translation.rightShiftHeld == 1;
+    return EitherHeld(translation.shiftHeld);
 }
 
-inline bool AltGrLockOn()
+// The held Shift key, the left one when both are; 0 when neither is.
+inline std::uint32_t HeldShiftKey()
 {
-    return translation.altGrLock.load(std::memory_order_relaxed) == 1;
+    for (Side side : kSides) {
+        if (translation.shiftHeld[side] == 1)
+            return ShiftKey(side);
+    }
+    return 0;
 }
 
 // The numeric-pad key that a key delivers while the overlay is on, or the
 // word decided without it.
 inline std::uint32_t ApplyNumOverlay(std::uint32_t v, std::uint32_t word)
 {
-    if (translation.numOverlay.load(std::memory_order_relaxed) != 1)
+    if (!NumOverlayOn())
         return word;
     std::uint32_t pad = NumPadVKeyForBase(kLayout, v);
     return pad != 0 ? pad : word;

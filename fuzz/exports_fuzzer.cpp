@@ -30,6 +30,7 @@
 #include "platform/keyboard_driver.h"
 #include "platform/platform.h"
 #include "platform/virtual_keys.h"
+#include "tests/driver_state.h"
 
 namespace {
 
@@ -277,7 +278,7 @@ void CheckKeyStateUpdate(const std::vector<std::uint8_t>& before, const std::uin
     for (std::uint32_t i = 0; i < kKeyStateArraySize; ++i) {
         if (before[i] == after[i] || i == vkey || i == GenericKey(vkey))
             continue;
-        Check(vkey == kbd::KeyStateResetKey && i != VK_CAPITAL && after[i] == 0,
+        Check(vkey == kbd::kKeyStateResetKey && i != VK_CAPITAL && after[i] == 0,
               "VKeyToUnicode: changed the state of another key");
     }
 }
@@ -390,12 +391,7 @@ void SetModes(FuzzedDataProvider& input)
 
 void ResetDriver()
 {
-    std::destroy_at(&kbd::autoRepeat);
-    std::construct_at(&kbd::autoRepeat);
-    std::destroy_at(&kbd::deadKeys);
-    std::construct_at(&kbd::deadKeys);
-    std::destroy_at(&kbd::translation);
-    std::construct_at(&kbd::translation);
+    kbd::test::ResetDriverState(kbd::test::StartUp::Forget);
     host::ResetEmulation();
 }
 

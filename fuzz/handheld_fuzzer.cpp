@@ -5,10 +5,10 @@
 // settings changes, and the devices that translation reaches coming and
 // going.
 //
-// The driver is started once and runs across inputs, as on the handheld; its
-// translation state, pending repeat and pending codes are put back to their
-// load values before each input, and the emulation to its defaults, so that
-// an input replays alone. Every step runs until the interrupt thread is idle
+// The driver is started once and runs across inputs, as on the handheld; all
+// its state but what start-up acquired is put back to its load values before
+// each input, and the emulation to its defaults, so that an input replays
+// alone. Every step runs until the interrupt thread is idle
 // again, so the run is deterministic, and time is simulated, so no input
 // waits on the clock.
 //
@@ -46,6 +46,7 @@
 #include "link/link.h"
 #include "platform/keyboard_driver.h"
 #include "platform/virtual_keys.h"
+#include "tests/driver_state.h"
 
 extern "C" {
 // The real functions, and the wrappers the interrupt thread calls instead.
@@ -275,7 +276,7 @@ private:
     void On(const Delivered& delivered)
     {
         const Key& event = delivered.event;
-        Check((event.vkey & ~(kbd::kMark24 | kbd::kMark25 | 0xFF)) == 0,
+        Check((event.vkey & ~(kbd::kMadeUpMark | kbd::kSpecialKeyMark | 0xFF)) == 0,
               "an event word with bits beside the virtual key and the marks");
         Check(event.flags == KeyStateDownFlag || event.flags == 0,
               "an event with flags beside the down flag");
@@ -322,23 +323,27 @@ void CheckTranslationState()
         }
         return false;
     };
-    const std::uint32_t caps = kbd::kMark25 | VK_CAPITAL;
-    bool flags = flag(t.leftShiftHeld) && flag(t.rightShiftHeld) && flag(t.leftCtrlHeld) &&
-                 flag(t.rightCtrlHeld) && flag(t.leftAltHeld) && flag(t.rightAltHeld) &&
-                 flag(t.leftAltReported) && flag(t.rightAltReported) && flag(t.altRestored) &&
-                 flag(t.altGrLock.load()) && flag(t.lockSetByPress) && flag(t.lockOneShot) &&
-                 flag(t.lockKeyHeld) && flag(t.numOverlay.load()) && flag(t.overlayKeyHeld) &&
-                 flag(t.capsLockOn) && flag(t.utilityKeyWoke);
+    const std::uint32_t caps = kbd::kSpecialKeyMark | VK_CAPITAL;
+    auto bothFlags = [&flag](const kbd::SidePair& pair) {
+        return flag(pair.left) && flag(pair.right);
+    };
+    bool flags = bothFlags(t.shiftHeld) && bothFlags(t.ctrlHeld) && bothFlags(t.altHeld) &&
+                 bothFlags(t.altReported) && flag(t.altRestored) && flag(t.altGrLock.load()) &&
+                 flag(t.lockSetByPress) && flag(t.lockOneShot) && flag(t.lockKeyHeld) &&
+                 flag(t.numOverlay.load()) && flag(t.overlayKeyHeld) && flag(t.capsLockOn) &&
+                 flag(t.utilityKeyWoke);
     for (std::uint32_t held : t.chordKeyHeld)
         flags = flags && flag(held);
     Check(flags, "a translation flag other than 0 or 1");
-    Check(oneOf(t.leftShiftSent, {0, kbd::kMark25 | VK_LSHIFT, caps, VK_LSHIFT}) &&
-              oneOf(t.rightShiftSent, {0, kbd::kMark25 | VK_RSHIFT, caps, VK_RSHIFT}) &&
+    Check(oneOf(t.shiftSent.left, {0, kbd::kSpecialKeyMark | VK_LSHIFT, caps, VK_LSHIFT}) &&
+              oneOf(t.shiftSent.right, {0, kbd::kSpecialKeyMark | VK_RSHIFT, caps, VK_RSHIFT}) &&
               oneOf(t.backSent, {0, VK_BACK, VK_DELETE}) &&
-              oneOf(t.leftSent, {0, VK_LEFT, VK_HOME}) && oneOf(t.upSent, {0, VK_UP, VK_PRIOR}) &&
-              oneOf(t.rightSent, {0, VK_RIGHT, VK_END}) && oneOf(t.downSent, {0, VK_DOWN, VK_NEXT}),
+              oneOf(t.arrowSent[0], {0, VK_LEFT, VK_HOME}) &&
+              oneOf(t.arrowSent[1], {0, VK_UP, VK_PRIOR}) &&
+              oneOf(t.arrowSent[2], {0, VK_RIGHT, VK_END}) &&
+              oneOf(t.arrowSent[3], {0, VK_DOWN, VK_NEXT}),
           "a sent field holding what no press delivers");
-    for (std::uint32_t i = 0; i < 4; ++i)
+    for (std::uint32_t i = 0; i < kbd::kDisplayAdjustKeyCount; ++i)
         Check(oneOf(t.adjustKeySent[i], {0, kbd::kLayout.displayAdjustVKeys[i]}),
               "a display-adjust key recorded as another key");
     Check(kbd::link.keyCodeCount.load() <= kbd::kKeyBatchSize, "more codes pending than fit");
@@ -466,12 +471,7 @@ private:
 void ResetDriver()
 {
     host::ResetEmulation();
-    std::destroy_at(&kbd::translation);
-    std::construct_at(&kbd::translation);
-    std::destroy_at(&kbd::autoRepeat);
-    std::construct_at(&kbd::autoRepeat);
-    kbd::core.repeatState.store(kbd::RepeatIdle);
-    kbd::link.keyCodeCount.store(0);
+    kbd::test::ResetDriverState(kbd::test::StartUp::Keep);
     TakeLog();
 }
 

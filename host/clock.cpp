@@ -480,9 +480,12 @@ void AcknowledgeInterrupt(std::uint32_t sysIntr)
 {
     std::lock_guard<std::mutex> lock(EmulationLock());
     host::Interrupt& irq = host::Sched().interrupts[sysIntr];
-    if (sysIntr == host::kKeyboardInterrupt)
-        host::detail::TraceLocked(host::AckLine{});
     irq.inService = false;
+    if (sysIntr == host::kKeyboardInterrupt) {
+        host::detail::TraceLocked(host::AckLine{});
+        if (host::detail::KeyboardAcknowledgedLocked())
+            irq.pending = true;
+    }
     if (irq.pending && irq.event) {
         irq.pending = false;
         irq.inService = true;

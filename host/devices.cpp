@@ -37,6 +37,7 @@ constexpr std::uint32_t kSpiTransaction = 0xC8010004;
 constexpr std::uint32_t kModeOn = 0xC8000004;
 constexpr std::uint32_t kModeOff = 0xC8000008;
 constexpr std::uint32_t kSpiMaxCodes = 16;
+constexpr std::uint8_t kReadKeyCodes = 0x90;
 
 std::uint8_t Reverse(std::uint8_t value)
 {
@@ -69,6 +70,10 @@ struct Controller {
     std::vector<std::uint8_t> frameSent, frameReceived;
     std::deque<std::uint8_t> receiveFifo;
     int busyReads = 0;  // the busy line stays high for this many reads
+
+    // The SPI read of the interrupt in service failed, or found no SPI
+    // driver: what it left behind waits for the next interrupt.
+    bool readFailed = false;
 };
 
 struct Spi {
@@ -292,7 +297,7 @@ bool SpiControlLocked(std::uint32_t code, const void* in, std::uint32_t inSize, 
         --spi.failNext;
         ok = false;
     }
-    if (ok && input[0] == 0x90) {
+    if (ok && input[0] == kReadKeyCodes) {
         std::uint32_t room = out ? std::min(outSize, kSpiMaxCodes) : 0;
         std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(c.held.size(), room));
         for (std::uint32_t i = 0; i < n; ++i) {
@@ -301,19 +306,36 @@ bool SpiControlLocked(std::uint32_t code, const void* in, std::uint32_t inSize, 
         }
         if (n > 0)
             std::memcpy(out, line.out.data(), n);
-        // Codes still held raise the interrupt again once this one is
-        // acknowledged.
-        if (n > 0 && !c.held.empty())
-            RaiseInterruptLocked(kKeyboardInterrupt);
     } else if (ok && input[0] == 0x95) {
         if (inSize >= 3)
             c.setting = (std::uint32_t{input[1]} << 8) | input[2];
     }
+    if (!ok && input && inSize >= 1 && input[0] == kReadKeyCodes)
+        c.readFailed = true;
     line.ok = ok;
     if (ok && bytesReturned)
         *bytesReturned = static_cast<std::uint32_t>(line.out.size());
     TraceLocked(std::move(line));
     return ok;
+}
+
+void RequestWithoutDeviceLocked(std::uint32_t code, const void* in, std::uint32_t inSize)
+{
+    const auto* input = static_cast<const std::uint8_t*>(in);
+    if (code == kSpiTransaction && input && inSize >= 1 && input[0] == kReadKeyCodes)
+        Ctl().readFailed = true;
+}
+
+// The controller's request line stays raised while it holds codes, so an
+// acknowledged interrupt fires again at once; after a failed read the codes
+// wait for the next interrupt instead, or a broken bus would spin the
+// driver's thread.
+bool KeyboardAcknowledgedLocked()
+{
+    Controller& c = Ctl();
+    bool raiseAgain = !c.held.empty() && !c.readFailed;
+    c.readFailed = false;
+    return raiseAgain;
 }
 
 bool UtilityControlLocked(std::uint32_t code, const void* in, std::uint32_t inSize)

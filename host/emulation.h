@@ -28,6 +28,12 @@ bool SpiControlLocked(std::uint32_t code, const void* in, std::uint32_t inSize, 
                       std::uint32_t outSize, std::uint32_t* bytesReturned);
 bool UtilityControlLocked(std::uint32_t code, const void* in, std::uint32_t inSize);
 bool SpiPresentLocked();
+// A device request on a handle that names no open device: a key-code read
+// there found no SPI driver to read through.
+void RequestWithoutDeviceLocked(std::uint32_t code, const void* in, std::uint32_t inSize);
+// The keyboard interrupt was acknowledged: whether the controller raises it
+// again.
+bool KeyboardAcknowledgedLocked();
 bool UtilityPresentLocked();
 
 // The window model: whether a window exists and the name it has.

@@ -165,8 +165,10 @@ bool DeviceControl(Handle handle, std::uint32_t code, const void* in, std::uint3
 {
     std::lock_guard<std::mutex> lock(EmulationLock());
     auto* device = static_cast<host::Device*>(handle);
-    if (!host::Svc().devices.count(device))
+    if (!host::Svc().devices.count(device)) {
+        host::detail::RequestWithoutDeviceLocked(code, in, inSize);
         return false;
+    }
     if (device->kind == host::detail::DeviceKind::Spi)
         return host::detail::SpiControlLocked(code, in, inSize, out, outSize, bytesReturned);
     return host::detail::UtilityControlLocked(code, in, inSize);

@@ -76,16 +76,46 @@ constexpr Role kRoles[] = {
 // ---------------------------------------------------------------- asking the driver
 struct Observed {
     std::vector<std::uint32_t> events;  // virtual-key words delivered
+    std::vector<std::uint32_t> scans;   // their scan codes
     std::vector<host::ModeLine> modes;  // reports to "QZU1:"
+    std::vector<std::uint32_t> typed;   // characters, once the windowing model is on
 };
 
 std::mutex observedMutex;
 Observed observed;
 
-void OnKeyEvent(std::uint32_t vk, std::uint32_t, std::uint32_t)
+// The windowing model of a probe that types: one key-state array and info
+// block, and a character request for every key event, as the windowing
+// subsystem makes them.
+struct Windowing {
+    const DriverLibrary* library = nullptr;  // null until the probe types
+    std::array<std::uint8_t, kKeyStateArraySize> keyState{};
+    ToUnicodeInfo info{};
+};
+Windowing windowing;
+
+void RequestCharacter(std::uint32_t vk, std::uint32_t flags)
+{
+    std::uint32_t event = flags;
+    if ((flags & KeyStateDownFlag) != 0 && (windowing.keyState[vk & 0xFF] & KeyStateDownFlag) != 0)
+        event |= KeyStatePrevDownFlag;
+    std::uint32_t count = 0;
+    std::array<std::uint32_t, 16> shifts{};
+    std::array<std::uint32_t, 16> characters{};
+    std::uint32_t result =
+        windowing.library->vkeyToUnicode(vk, event, windowing.keyState.data(), &windowing.info, 2,
+                                         &count, shifts.data(), characters.data());
+    if (result == 0 && (shifts[0] & KeyShiftNoCharacterFlag) == 0)
+        observed.typed.push_back(characters[0]);
+}
+
+void OnKeyEvent(std::uint32_t vk, std::uint32_t scan, std::uint32_t flags)
 {
     std::lock_guard lock(observedMutex);
     observed.events.push_back(vk);
+    observed.scans.push_back(scan);
+    if (windowing.library != nullptr)
+        RequestCharacter(vk, flags);
 }
 
 Observed TakeObserved()
@@ -206,8 +236,10 @@ void FindVirtualKeys(LayoutChart& chart)
         ChartKey& entry = chart.keys[number];
         Observed seen = Tap(key);
         entry.delivers = !seen.events.empty();
-        if (entry.delivers)
+        if (entry.delivers) {
             entry.vk = seen.events.back() & 0xFF;
+            entry.scan = seen.scans.back();
+        }
         if (Reported(seen, kModeAltGrLock, true)) {
             entry.altGrLockKey = true;
             Tap(key);  // a second tap cancels a tapped lock
@@ -278,21 +310,143 @@ void AskOverlay(LayoutChart& chart, CharacterQuestions& questions)
     ToggleOverlay(*lockKey, *ctrlKey, false);
 }
 
-// ---------------------------------------------------------------- drawing
-std::string Utf8(std::uint32_t c)
+// ---------------------------------------------------------------- ways to type
+bool IsModifier(const ChartKey& key)
 {
-    std::string text;
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text += static_cast<char>(0xE0 | ((c >> 12) & 0x0F));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
+    switch (key.vk) {
+        case VK_LSHIFT:
+        case VK_RSHIFT:
+        case VK_LCONTROL:
+        case VK_RCONTROL:
+        case VK_LMENU:
+        case VK_RMENU:
+        case VK_LWIN:
+        case VK_RWIN:
+            return true;
+        default:
+            return key.altGrLockKey;
     }
-    return text;
+}
+
+const std::optional<Legend>& LegendOn(const ChartKey& key, Layer layer)
+{
+    switch (layer) {
+        case Layer::Shift:
+            return key.shift;
+        case Layer::AltGr:
+            return key.altGr;
+        case Layer::AltGrLock:
+            return key.altGrLock;
+        case Layer::Base:
+            break;
+    }
+    return key.base;
+}
+
+// Whether the layout has the keys a layer needs.
+bool Reachable(const ModifierKeys& modifiers, Layer layer)
+{
+    switch (layer) {
+        case Layer::Shift:
+            return modifiers.shift != 0;
+        case Layer::AltGr:
+            return modifiers.ctrl != 0 && modifiers.alt != 0;
+        case Layer::AltGrLock:
+            return modifiers.altGrLock != 0;
+        case Layer::Base:
+            break;
+    }
+    return true;
+}
+
+std::vector<std::uint32_t> Try(const ModifierKeys& modifiers, const std::vector<Stroke>& strokes)
+{
+    TakeObserved();
+    for (const Stroke& stroke : strokes)
+        for (const KeyMove& move : MovesOf(modifiers, stroke))
+            move.press ? Press(move.key) : Release(move.key);
+    return TakeObserved().typed;
+}
+
+// Fewer strokes first, then the layer: plain, Shift, Ctrl+Alt, the AltGr lock.
+bool Shorter(const Way& a, const Way& b)
+{
+    if (a.strokes.size() != b.strokes.size())
+        return a.strokes.size() < b.strokes.size();
+    for (std::size_t i = 0; i < a.strokes.size(); ++i)
+        if (a.strokes[i].layer != b.strokes[i].layer)
+            return a.strokes[i].layer < b.strokes[i].layer;
+    return false;
+}
+
+// Every stroke of every key that has a legend on its layer is typed; one
+// character is a way, nothing with a dead legend is a dead key. Then every
+// dead key goes before every plain and Shift stroke: what gives one new
+// character is a way too. Typing, rather than reading the legends, finds
+// only what a person at the keyboard would get.
+void FindWays(LayoutChart& chart, const DriverLibrary& library)
+{
+    ModifierKeys modifiers = ModifierKeysOf(chart);
+    windowing.library = &library;
+    std::vector<Way> single;
+    std::vector<std::pair<Stroke, std::uint32_t>> dead;
+    for (std::size_t number = 1; number < chart.keys.size(); ++number) {
+        const ChartKey& key = chart.keys[number];
+        if (key.vk == 0 || IsModifier(key))
+            continue;
+        for (Layer layer : {Layer::Base, Layer::Shift, Layer::AltGr, Layer::AltGrLock}) {
+            const std::optional<Legend>& legend = LegendOn(key, layer);
+            if (!legend || !Reachable(modifiers, layer))
+                continue;
+            Stroke stroke{static_cast<std::uint8_t>(number), layer};
+            std::vector<std::uint32_t> typed = Try(modifiers, {stroke});
+            if (typed.size() == 1)
+                single.push_back({typed[0], {stroke}, 0});
+            else if (typed.empty() && legend->dead)
+                dead.push_back({stroke, legend->character});
+        }
+    }
+    std::vector<Way> ways = single;
+    // The accent goes on the first plain or Shift stroke of each character.
+    std::vector<Way> targets;
+    for (const Way& way : single) {
+        Layer layer = way.strokes[0].layer;
+        bool seen = std::any_of(targets.begin(), targets.end(),
+                                [&](const Way& t) { return t.character == way.character; });
+        if ((layer == Layer::Base || layer == Layer::Shift) && !seen)
+            targets.push_back(way);
+    }
+    for (const auto& [deadStroke, accent] : dead) {
+        for (const Way& target : targets) {
+            std::vector<Stroke> strokes{deadStroke, target.strokes[0]};
+            std::vector<std::uint32_t> typed = Try(modifiers, strokes);
+            if (typed.size() == 1 && typed[0] != target.character)
+                ways.push_back({typed[0], strokes, accent});
+        }
+    }
+    windowing.library = nullptr;
+    std::stable_sort(ways.begin(), ways.end(), [](const Way& a, const Way& b) {
+        return a.character != b.character ? a.character < b.character : Shorter(a, b);
+    });
+    chart.ways = std::move(ways);
+}
+
+// ---------------------------------------------------------------- drawing
+// A dead key on the Ctrl+Alt layer whose accent releasing Alt uses up: the
+// chart says how to keep it.
+std::vector<std::string> SpentDeadKeyNotes(const LayoutChart& chart)
+{
+    std::vector<std::string> notes;
+    for (std::size_t number = 1; number < chart.keys.size(); ++number) {
+        if (!chart.keys[number].spentOnAltRelease)
+            continue;
+        std::string key = std::to_string(number);
+        std::string accent = Utf8(chart.keys[number].altGr->character);
+        notes.push_back("Key " + key + ": releasing Alt uses up the dead " + accent +
+                        " of Ctrl+Alt+" + key + " (then A gives a); the AltGr lock, then " + key +
+                        ", keeps it.");
+    }
+    return notes;
 }
 
 std::string Escape(std::string_view text)
@@ -376,6 +530,14 @@ bool HasCharacters(const ChartKey& key)
            Printable(key.altGrLock);
 }
 
+bool HasDeadKey(const ChartKey& key)
+{
+    for (const std::optional<Legend>* legend : {&key.base, &key.shift, &key.altGr, &key.altGrLock})
+        if (Printable(*legend) && (*legend)->dead)
+            return true;
+    return false;
+}
+
 std::string Describe(const char* what, const std::optional<Legend>& legend)
 {
     if (!legend)
@@ -393,6 +555,7 @@ constexpr int kGap = 5;    // between two caps
 constexpr int kMargin = 24;
 constexpr int kTop = 64;  // below the title
 constexpr int kWidthUnits = 15;
+constexpr int kNoteLine = 17;  // between two lines of the explanation
 
 struct Box {
     int x, y, w, h;
@@ -426,15 +589,18 @@ std::string DrawKey(std::uint8_t number, const ChartKey& key, Box b)
 
     bool characters = HasCharacters(key);
     svg += Format("<rect class=\"%s\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" rx=\"6\"/>",
-                  characters ? "cap" : "cap role", b.x, b.y, b.w, b.h);
-    svg += Text("number", b.x + b.w / 2, b.y + 11, std::to_string(number), "middle");
+                  !characters       ? "cap role"
+                  : HasDeadKey(key) ? "cap deadkey"
+                                    : "cap",
+                  b.x, b.y, b.w, b.h);
+    svg += Text("number", b.x + b.w / 2, b.y + 13, std::to_string(number), "middle");
 
     if (!characters) {
         std::string role = RoleOf(key);
         svg += Text("role", b.x + b.w / 2, b.y + b.h / 2 + 8, role, "middle");
         return svg + "</g>";
     }
-    int left = b.x + 7, right = b.x + b.w - 7, top = b.y + 24, bottom = b.y + b.h - 9;
+    int left = b.x + 6, right = b.x + b.w - 6, top = b.y + 27, bottom = b.y + b.h - 8;
     if (IsLetterPair(key)) {
         svg += LegendText("shift letter", *key.shift, left, top + 2);
     } else {
@@ -461,7 +627,7 @@ Box CapBox(int row, int quarters, int width)
 }
 
 // A key that explains where each legend sits, and what the colours mean.
-std::string Key(int y)
+std::string Key(int y, const std::vector<std::string>& notes)
 {
     Box b{kMargin, y, 5 * kUnit / 2 - kGap, kUnit - kGap};
     int left = b.x + 7, right = b.x + b.w - 7, top = b.y + 24, bottom = b.y + b.h - 9;
@@ -486,32 +652,101 @@ std::string Key(int y)
         "Red: a dead key, which puts its accent on the next key (´ then e gives é).",
     };
     for (int i = 0; i < 4; ++i)
-        svg += Text(i == 3 ? "note deadnote" : "note", x, b.y + 12 + i * 15, lines[i]);
+        svg += Text(i == 3 ? "note deadnote" : "note", x, b.y + 13 + i * kNoteLine, lines[i]);
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        svg += Text("note deadnote", x, b.y + 13 + (4 + static_cast<int>(i)) * kNoteLine, notes[i]);
     return svg + "</g>";
 }
 
+// Sized and coloured to be read where the README shows the chart, 880
+// pixels wide: every text at least 4.5:1 against what is behind it. A dead
+// key's whole cap is tinted and outlined, so that it is seen at once.
 const char* const kStyle =
     "text{font-family:'DejaVu Sans','Noto Sans',Verdana,Arial,sans-serif;fill:#222}"
-    ".title{font-size:20px;font-weight:bold}"
-    ".subtitle{font-size:12px;fill:#555}"
+    ".title{font-size:22px;font-weight:bold}"
+    ".subtitle{font-size:13px;fill:#555}"
     ".cap{fill:#f6f5f4;stroke:#77767b;stroke-width:1}"
+    ".deadkey{fill:#fdeced;stroke:#a51d2d;stroke-width:2}"
     ".role{fill:#deddda}"
-    "text.role{fill:#3d3846;font-size:11px}"
-    ".number{font-size:8px;fill:#9a9996}"
-    ".base,.shift{font-size:16px}"
-    ".letter{font-size:18px}"
-    ".altgr{font-size:14px;fill:#1a5fb4}"
-    ".lock{font-size:14px;fill:#813d9c}"
+    "text.role{fill:#3d3846;font-size:12px}"
+    ".number{font-size:11px;fill:#5e5c64}"
+    ".base,.shift{font-size:18px}"
+    ".letter{font-size:20px}"
+    ".altgr{font-size:16px;fill:#1a5fb4}"
+    ".lock{font-size:16px;fill:#813d9c}"
     "rect.pad{fill:#dff3e4;stroke:#26a269;stroke-width:1}"
-    ".overlay{font-size:12px;font-weight:bold;fill:#1e7a45}"
-    ".dead{fill:#c01c28;font-weight:bold}"
-    ".small{font-size:10px}"
-    ".note{font-size:11px;fill:#3d3846}"
-    ".deadnote{fill:#c01c28}";
+    ".overlay{font-size:13px;font-weight:bold;fill:#17603a}"
+    ".dead{fill:#a51d2d;font-weight:bold}"
+    ".small{font-size:11px}"
+    ".note{font-size:13px;fill:#3d3846}"
+    ".deadnote{fill:#a51d2d}";
 
 }  // namespace
 
-LayoutChart ProbeLayout(const DriverLibrary& library, const std::string& title)
+ModifierKeys ModifierKeysOf(const LayoutChart& chart)
+{
+    ModifierKeys modifiers;
+    for (std::size_t number = 1; number < chart.keys.size(); ++number) {
+        const ChartKey& key = chart.keys[number];
+        std::uint8_t n = static_cast<std::uint8_t>(number);
+        if (key.altGrLockKey && modifiers.altGrLock == 0)
+            modifiers.altGrLock = n;
+        else if (key.vk == VK_LSHIFT && modifiers.shift == 0)
+            modifiers.shift = n;
+        else if (key.vk == VK_LCONTROL && modifiers.ctrl == 0)
+            modifiers.ctrl = n;
+        else if (key.vk == VK_LMENU && modifiers.alt == 0)
+            modifiers.alt = n;
+    }
+    return modifiers;
+}
+
+std::vector<KeyMove> MovesOf(const ModifierKeys& modifiers, const Stroke& stroke)
+{
+    std::uint8_t key = stroke.key;
+    switch (stroke.layer) {
+        case Layer::Base:
+            break;
+        case Layer::Shift:
+            return {{modifiers.shift, true}, {key, true}, {key, false}, {modifiers.shift, false}};
+        case Layer::AltGr:
+            return {{modifiers.ctrl, true}, {modifiers.alt, true},  {key, true},
+                    {key, false},           {modifiers.alt, false}, {modifiers.ctrl, false}};
+        case Layer::AltGrLock:
+            return {{modifiers.altGrLock, true},
+                    {modifiers.altGrLock, false},
+                    {key, true},
+                    {key, false}};
+    }
+    return {{key, true}, {key, false}};
+}
+
+namespace {
+
+// A dead key on the Ctrl+Alt layer is typed with the space bar after it: the
+// accent is what a kept dead key gives, the space alone what a spent one does.
+void FindSpentDeadKeys(LayoutChart& chart, const DriverLibrary& library)
+{
+    ModifierKeys modifiers = ModifierKeysOf(chart);
+    std::optional<std::uint8_t> space =
+        FindKey(chart, [](const ChartKey& k) { return k.vk == VK_SPACE; });
+    if (!space || modifiers.ctrl == 0 || modifiers.alt == 0)
+        return;
+    windowing.library = &library;
+    for (std::size_t number = 1; number < chart.keys.size(); ++number) {
+        ChartKey& key = chart.keys[number];
+        if (!key.altGr || !key.altGr->dead || IsModifier(key))
+            continue;
+        std::vector<std::uint32_t> typed = Try(
+            modifiers, {{static_cast<std::uint8_t>(number), Layer::AltGr}, {*space, Layer::Base}});
+        key.spentOnAltRelease = typed.size() == 1 && typed[0] == ' ';
+    }
+    windowing.library = nullptr;
+}
+
+}  // namespace
+
+LayoutChart ProbeLayout(const DriverLibrary& library, const std::string& title, bool ways)
 {
     host::SetTraceListener([](const host::TraceRecord& record) {
         if (const auto* mode = std::get_if<host::ModeLine>(&record.body)) {
@@ -530,6 +765,9 @@ LayoutChart ProbeLayout(const DriverLibrary& library, const std::string& title)
     AskCharacters(chart, questions);
     AskAltGrLock(chart, questions);
     AskOverlay(chart, questions);
+    FindSpentDeadKeys(chart, library);
+    if (ways)
+        FindWays(chart, library);
     return chart;
 }
 
@@ -557,7 +795,9 @@ std::string ChartSvg(const LayoutChart& chart)
 
     int width = 2 * kMargin + kWidthUnits * kUnit;
     int keysBottom = kTop + static_cast<int>(rows.size()) * kUnit;
-    int height = keysBottom + kUnit + kMargin;
+    std::vector<std::string> notes = SpentDeadKeyNotes(chart);
+    int height = keysBottom + 8 +
+                 std::max(kUnit, (4 + static_cast<int>(notes.size())) * kNoteLine) + kMargin;
     std::string svg = Format(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
@@ -582,7 +822,7 @@ std::string ChartSvg(const LayoutChart& chart)
             quarters += cap.quarters;
         }
     }
-    svg += Key(keysBottom + 8) + "\n";
+    svg += Key(keysBottom + 8, notes) + "\n";
     return svg + "</svg>\n";
 }
 

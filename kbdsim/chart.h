@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kbdsim/driver_library.h"
 
@@ -20,24 +21,66 @@ struct Legend {
 
 // What the library answers for one key number.
 struct ChartKey {
-    bool delivers = false;  // the key's tap delivered at least one event
-    std::uint32_t vk = 0;   // the virtual key of the tap's last event
+    bool delivers = false;   // the key's tap delivered at least one event
+    std::uint32_t vk = 0;    // the virtual key of the tap's last event
+    std::uint32_t scan = 0;  // the scan code of the tap's last event
     bool altGrLockKey = false;
     std::optional<Legend> base, shift, altGr, altGrLock;
     std::optional<std::uint32_t> overlay;  // the character on the numeric overlay
     std::uint32_t overlayVk = 0;
+    // A dead key on the AltGr layer whose accent is gone once Alt is released.
+    bool spentOnAltRelease = false;
+};
+
+// How a person reaches a key's characters: plain, with Shift held, with
+// Ctrl+Alt held, or after a tap of the AltGr-lock key.
+enum class Layer : std::uint8_t { Base, Shift, AltGr, AltGrLock };
+
+struct Stroke {
+    std::uint8_t key;
+    Layer layer;
+};
+
+// A way to type a character, as the driver was seen to give it: one stroke,
+// or a dead key's stroke and the stroke that its accent goes on.
+struct Way {
+    std::uint32_t character = 0;
+    std::vector<Stroke> strokes;
+    std::uint32_t accent = 0;  // the dead key's accent, in a way of two strokes
 };
 
 struct LayoutChart {
     std::string title;
     std::array<ChartKey, 128> keys;
+    std::vector<Way> ways;  // filled only when asked for; shortest first per character
 };
+
+// The keys a stroke holds or taps around its own key, found by what they
+// deliver: 0 where the layout has none.
+struct ModifierKeys {
+    std::uint8_t shift = 0;
+    std::uint8_t ctrl = 0;
+    std::uint8_t alt = 0;
+    std::uint8_t altGrLock = 0;
+};
+ModifierKeys ModifierKeysOf(const LayoutChart& chart);
+
+// One press or release of a key, as the controller hands them out.
+struct KeyMove {
+    std::uint8_t key;
+    bool press;
+};
+
+// The presses and releases of a stroke, in order.
+std::vector<KeyMove> MovesOf(const ModifierKeys& modifiers, const Stroke& stroke);
 
 // Starts the driver and asks it about every key: presses through the
 // simulated keyboard controller for the virtual keys, the AltGr lock and the
 // numeric overlay, and KeybdDriverVKeyToUnicode for the characters. Call it
 // once per process, on a library that has not been started.
-LayoutChart ProbeLayout(const DriverLibrary& library, const std::string& title);
+// With `ways`, it also types every key on every layer, and every dead key
+// before every key, through the controller, and keeps what gave one character.
+LayoutChart ProbeLayout(const DriverLibrary& library, const std::string& title, bool ways = false);
 
 // The chart as a self-contained SVG picture.
 std::string ChartSvg(const LayoutChart& chart);

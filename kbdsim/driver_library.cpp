@@ -7,8 +7,15 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/keyboard_driver.h"
+
+// Where the installed tree keeps the libraries, seen from kbdsim's directory;
+// the build tree keeps them in ../lib.
+#ifndef KBDSIM_LIBRARY_DIR_FROM_BIN
+#define KBDSIM_LIBRARY_DIR_FROM_BIN "../lib"
+#endif
 
 namespace kbdsim {
 
@@ -75,14 +82,19 @@ std::string FindLayoutLibrary(const std::string& layout, std::string& error)
 {
     std::string file = "libkbd" + layout + ".so";
     std::filesystem::path here = ExecutableDirectory();
-    const std::filesystem::path candidates[] = {here / file, here / ".." / "lib" / file};
-    for (const std::filesystem::path& candidate : candidates) {
+    std::vector<std::filesystem::path> directories = {here, (here / "../lib").lexically_normal()};
+    std::filesystem::path installed = (here / KBDSIM_LIBRARY_DIR_FROM_BIN).lexically_normal();
+    if (installed != directories.back())
+        directories.push_back(installed);
+
+    std::string looked;
+    for (const std::filesystem::path& directory : directories) {
         std::error_code ignored;
-        if (std::filesystem::exists(candidate, ignored))
-            return candidate.lexically_normal().string();
+        if (std::filesystem::exists(directory / file, ignored))
+            return (directory / file).lexically_normal().string();
+        looked += (looked.empty() ? "" : " and ") + directory.string();
     }
-    error = "cannot find the " + layout + " driver library " + file + " (looked in " +
-            here.string() + " and " + (here / ".." / "lib").lexically_normal().string() +
+    error = "cannot find the " + layout + " driver library " + file + " (looked in " + looked +
             "); give its path with --driver PATH";
     return "";
 }

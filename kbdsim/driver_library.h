@@ -24,8 +24,9 @@ struct DriverLibrary {
 // (naming every missing export).
 std::optional<DriverLibrary> LoadDriverLibrary(const std::string& path, std::string& error);
 
-// The library of a layout ("nordic") built beside this executable: in its own
-// directory, then in ../lib. Empty, with the places looked at in `error`, when
+// The library of a layout ("nordic") built or installed with this executable:
+// in its own directory, then in ../lib, then in the installed tree's library
+// directory. Empty, with the places looked at in `error`, when
 // there is none.
 std::string FindLayoutLibrary(const std::string& layout, std::string& error);
 

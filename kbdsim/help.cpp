@@ -8,6 +8,12 @@
 
 #include "kbdsim/key_names.h"
 #include "kbdsim/script.h"
+#include "kbdsim/trace_format.h"
+
+// Where the installed tree keeps the documentation, below its prefix.
+#ifndef KBDSIM_DOC_DIR
+#define KBDSIM_DOC_DIR "share/doc/kbddriver"
+#endif
 
 namespace kbdsim {
 
@@ -29,8 +35,9 @@ const char* const kKeysParagraph =
     "K is a key: a key number 0..127, or one of these names (any case):\n";
 
 const char* const kSessionParagraph =
-    "In a live session: help [COMMAND | set | keys], quit (or Ctrl-D). Up and Down recall\n"
-    "earlier lines, Tab completes commands and key names.\n";
+    "In a live session: help [COMMAND | set | keys], howto CHAR..., quit (or Ctrl-D). Up and\n"
+    "Down recall earlier lines, Tab completes commands and key names. Ctrl-C clears the line\n"
+    "and lets go of held keys; during a wait it ends the wait.\n";
 
 std::string AllCommands()
 {
@@ -63,19 +70,34 @@ std::string ScenarioHelp()
            "settings). K is a key number, 0..127, or a key name (below); B a raw code byte,\n"
            "0..255.\n\n" +
            HelpColumns(kCommandHelp) +
-           "\nThe driver is started first, once, when press, release, tap, codes, interrupt, wait\n"
-           "or power comes before any start. Every command runs until the driver is idle again.\n"
+           "\nThe driver is started first, once, when press, release, tap, type, codes, "
+           "interrupt,\n"
+           "wait or power comes before any start. Every command runs until the driver is idle\n"
+           "again.\n"
            "\nSet-up lines, allowed at any point (before the start they shape the start-up):\n\n" +
            HelpColumns(kSetHelp) + "\nKey names, any case, the same keys in every layout:\n" +
            KeyNamesSummary() +
            "\nThe windowing model: one key-state array and one info block; for every key event\n"
            "the simulator asks KeybdDriverVKeyToUnicode for its character, as the windowing\n"
-           "subsystem does. The readable trace ends with the text that was typed.\n"
+           "subsystem does. The readable trace ends with the text that was typed (a backspace\n"
+           "takes the character before it away).\n"
+           "\nReadable trace: brief on a terminal (one line per key event with its key number and\n"
+           "name, the character or dead key and the modifiers; the device's actions in words; the\n"
+           "scenario's comment lines), in full with --verbose or when written to a file or pipe.\n"
            "\nJSON trace kinds: key, char, call, thread, ack, pulse, spi, frame, register, mode,\n"
            "escape, message; each line has t (milliseconds since the run began) and kind.\n"
+           "Every kind's fields, their types and when they are null: trace-format.md and its\n"
+           "JSON Schema trace.schema.json, in docs/ of the sources and in PREFIX/" +
+           std::string(KBDSIM_DOC_DIR) +
+           "/\n"
+           "where kbdsim is installed.\n"
            "\nLive session: with no SCRIPT (or -) on a terminal, kbdsim shows a prompt and runs\n"
            "each line as it is entered; help lists the commands there. With --realtime a held\n"
            "key repeats on the screen until it is released.\n"
+           "\nTyping by character: type TEXT presses the keys a person would on the layout "
+           "loaded;\n"
+           "kbdsim howto CHAR... --layout NAME says every way to type each character, and\n"
+           "kbdsim keys --layout NAME lists every key with its number, name and layers.\n"
            "\nLayout charts: kbdsim chart --layout NAME [--out FILE] draws the keyboard of a\n"
            "layout as SVG, from what the library answers (kbdsim chart --help).\n"
            "\nExit status: 0 the scenario ran to its end; 1 the library cannot be loaded or lacks\n"
@@ -113,12 +135,15 @@ std::string LiveHelp(const std::string& topic)
     }
     std::vector<std::string> topics = HelpTopics();
     std::vector<std::string_view> known(topics.begin(), topics.end());
-    return "no help for '" + topic + "'" + DidYouMean(topic, known) + "; the topics are " + [&] {
-        std::string list;
-        for (std::size_t i = 0; i < topics.size(); ++i)
-            list += (i > 0 ? ", " : "") + topics[i];
-        return list;
-    }() + "\n";
+    return "no help for '" + VisibleText(topic, 40) + "'" + DidYouMean(topic, known) +
+           "; the topics are " +
+           [&] {
+               std::string list;
+               for (std::size_t i = 0; i < topics.size(); ++i)
+                   list += (i > 0 ? ", " : "") + topics[i];
+               return list;
+           }() +
+           "\n";
 }
 
 }  // namespace kbdsim

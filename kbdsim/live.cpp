@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -30,6 +31,7 @@
 #include "kbdsim/key_names.h"
 #include "kbdsim/script.h"
 #include "kbdsim/trace_format.h"
+#include "kbdsim/typing.h"
 
 namespace kbdsim {
 
@@ -54,14 +56,22 @@ struct Session {
 
 Session* current = nullptr;
 
-// Ctrl-C at the prompt clears the line being typed, as shells do; while a
+// Ctrl-C at the prompt clears the line being typed, as shells do, and lets
+// go of the keys held down; during a wait it ends the wait; while another
 // command runs (the terminal is in its normal mode then) it ends kbdsim.
 volatile std::sig_atomic_t atPrompt = 0;
 volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t inWait = 0;
+std::atomic<bool> stopWait{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 int interruptWake = -1;
 
 void OnInterrupt(int)
 {
+    if (inWait != 0) {
+        stopWait.store(true, std::memory_order_relaxed);
+        return;
+    }
     if (atPrompt == 0) {
         std::signal(SIGINT, SIG_DFL);
         std::raise(SIGINT);
@@ -164,7 +174,19 @@ void RunLine(const std::string& line)
         Say(LiveHelp(words.size() > 1 ? words[1] : ""));
         return;
     }
+    LiveSession& live = *current->live;
+    if (verb == "howto") {
+        const LayoutChart* chart = live.layout.Get();
+        if (words.size() < 2)
+            Say("error: no characters given; the line reads: howto CHAR...\n");
+        else if (chart == nullptr)
+            Say("error: " + live.layout.Error() + "\n");
+        else
+            Say(HowTo(*chart, DecodeUtf8(std::string_view(line).substr(line.find(words[1])))));
+        return;
+    }
     ParsedLine parsed = ParseLine(line);
+    parsed.error = PrepareLine(parsed, live.layout);
     if (!parsed.error.empty()) {
         std::string close = DidYouMean(verb, {"help", "quit"});
         if (parsed.error.starts_with("unknown command") && !close.empty())
@@ -177,19 +199,49 @@ void RunLine(const std::string& line)
     }
     if (!parsed.command)
         return;
-    LiveSession& live = *current->live;
     std::size_t typedBefore = live.simulator.TypedText().size();
     live.output.CommandStarts();
     // Trace that arrived while the prompt waited goes out first.
     std::string earlier = TakePending();
     std::fwrite(earlier.data(), 1, earlier.size(), stdout);
+    bool wait = std::holds_alternative<WaitCommand>(*parsed.command);
+    stopWait.store(false, std::memory_order_relaxed);
+    inWait = wait ? 1 : 0;
+    constexpr std::uint32_t kLongWaitMs = 1000;
+    if (wait && live.realtime && std::get<WaitCommand>(*parsed.command).ms >= kLongWaitMs)
+        Say("waiting; Ctrl-C ends the wait\n");
     live.simulator.Run(*parsed.command);
+    inWait = 0;
     live.output.CommandDone();
+    if (wait && stopWait.load(std::memory_order_relaxed))
+        Say("the wait ended early (Ctrl-C)\n");
     // The text so far, whenever a command added to it, so that it need not be
     // picked out of the trace.
     std::vector<std::uint32_t> typed = live.simulator.TypedText();
     if (!live.json && typed.size() != typedBefore)
         Say(Paint(live, "typed so far: " + QuotedText(typed)) + "\n");
+}
+
+// Keys left held (and repeating) are let go, as a person lets go of the
+// keyboard to stop.
+void ReleaseHeldKeys()
+{
+    LiveSession& live = *current->live;
+    std::vector<std::uint8_t> held = live.simulator.HeldKeys();
+    if (held.empty())
+        return;
+    rl_clear_visible_line();
+    live.output.CommandStarts();
+    std::string earlier = TakePending();
+    std::fwrite(earlier.data(), 1, earlier.size(), stdout);
+    std::string keys;
+    for (std::uint8_t key : held)
+        keys += " " + std::to_string(key);
+    live.output.CommandLine("release" + keys + "  (Ctrl-C lets go of the held keys)");
+    live.simulator.Run(KeysCommand{KeysCommand::Action::Release, held});
+    live.output.CommandDone();
+    rl_on_new_line();
+    rl_redisplay();
 }
 
 void OnLine(char* text)
@@ -237,7 +289,7 @@ std::vector<std::string> CommandWords()
 {
     std::vector<std::string> words = HelpTopics();
     words.pop_back();  // "keys" is a help topic, not a command
-    words.insert(words.end(), {"help", "quit"});
+    words.insert(words.end(), {"howto", "help", "quit"});
     return words;
 }
 
@@ -267,6 +319,8 @@ char** Complete(const char* text, int start, int)
         candidates.push_back("set");
     } else if (before[0] == "set" && before.size() == 1) {
         candidates = SetWords();
+    } else if (before[0] == "power" && before.size() == 1) {
+        candidates = {"on", "off"};
     }
     return rl_completion_matches(text, NextCandidate);
 }
@@ -315,6 +369,7 @@ void RunLiveSession(LiveSession live)
         "help lists the commands and key names; quit or Ctrl-D ends.\n");
     rl_catch_signals = 0;
     interruptWake = wake[1];
+    live.simulator.InterruptibleWaits(&stopWait);
     std::signal(SIGINT, OnInterrupt);
     rl_callback_handler_install("kbdsim> ", OnLine);
     atPrompt = 1;
@@ -331,6 +386,7 @@ void RunLiveSession(LiveSession live)
         if (interrupted != 0) {
             interrupted = 0;
             ClearTheLine();
+            ReleaseHeldKeys();
         }
         if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
             rl_callback_read_char();
@@ -349,6 +405,10 @@ void RunLiveSession(LiveSession live)
     std::string rest = TakePending();
     std::fwrite(rest.data(), 1, rest.size(), stdout);
     live.output.DivertBetweenCommands(nullptr);
+    live.simulator.InterruptibleWaits(nullptr);
+    interruptWake = -1;
+    close(wake[0]);
+    close(wake[1]);
     current = nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "kbdsim/layout_probe.h"
 #include "kbdsim/simulator.h"
 #include "kbdsim/trace_output.h"
 
@@ -12,7 +13,8 @@ namespace kbdsim {
 struct LiveSession {
     Simulator& simulator;
     TraceOutput& output;
-    std::string about;  // "the nordic layout (path/libkbdnordic.so)"
+    LayoutKnowledge& layout;  // for type, howto and the key hints
+    std::string about;        // "the nordic layout (path/libkbdnordic.so)"
     bool json = false;
     bool realtime = false;
     bool colour = false;

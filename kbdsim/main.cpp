@@ -4,6 +4,8 @@
 //
 //   kbdsim [--layout nordic|brazil|latam | --driver PATH] [--json] [--realtime] [SCRIPT | -]
 //   kbdsim chart [--layout NAME | --driver PATH] [--out FILE]
+//   kbdsim howto CHAR... [--layout NAME | --driver PATH]
+//   kbdsim keys [--layout NAME | --driver PATH]
 
 #include <unistd.h>
 
@@ -24,10 +26,13 @@
 #include "kbdsim/chart.h"
 #include "kbdsim/driver_library.h"
 #include "kbdsim/help.h"
+#include "kbdsim/layout_probe.h"
 #include "kbdsim/live.h"
 #include "kbdsim/script.h"
 #include "kbdsim/simulator.h"
+#include "kbdsim/trace_format.h"
 #include "kbdsim/trace_output.h"
+#include "kbdsim/typing.h"
 
 namespace {
 
@@ -37,15 +42,23 @@ constexpr int kExitBadInput = 2;
 
 const std::vector<std::string> kLayouts = {"nordic", "brazil", "latam"};
 
+// What kbdsim was asked to do besides running a scenario.
+enum class Task { Scenario, Chart, HowTo, Keys, Probe };
+
 struct Options {
     std::string layout = "nordic";
     std::string driver;
     bool json = false;
     bool realtime = false;
+    bool brief = false;
+    bool verbose = false;
     std::string script = "-";
-    bool chart = false;
+    Task task = Task::Scenario;
     std::string chartOut = "-";
+    std::vector<std::string> characters;  // howto
 };
+
+constexpr const char* kVersion = "kbdsim " KBDSIM_VERSION;
 
 // The driver's interrupt thread never ends, so the process does not wait for
 // it: whatever is buffered goes out and the process ends at once.
@@ -56,10 +69,25 @@ struct Options {
     std::_Exit(status);
 }
 
+// The message is written whole, a NUL byte in it included, and a control
+// byte that came from the command line is shown escaped: it must not act on
+// the terminal.
 [[noreturn]] void Fail(int status, const std::string& message)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "kbdsim: %s\n", message.c_str());
+    std::string line = "kbdsim: ";
+    for (char c : message) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\n') || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            line += escaped;
+        } else {
+            line += c;
+        }
+    }
+    line += "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
     Exit(status);
 }
 
@@ -78,46 +106,78 @@ private:
     std::string usage_;
 };
 
-// --layout and --driver, on the main command and on `chart`.
-void AddLibraryOptions(CLI::App& app, std::string& layout, std::string& driver)
+// --layout and --driver, on the main command and on `chart`, `howto` and
+// `keys`. Returns the two options, so that one can tell whether they were
+// given rather than comparing their values with the defaults.
+std::pair<CLI::Option*, CLI::Option*> AddLibraryOptions(CLI::App& app, std::string& layout,
+                                                        std::string& driver)
 {
     CLI::Option* layoutOption =
         app.add_option("--layout", layout,
                        "load the built library of this layout: nordic (default), brazil or latam")
             ->check(CLI::IsMember(kLayouts))
             ->option_text("NAME");
-    app.add_option("--driver", driver, "load the driver library at PATH instead")
-        ->excludes(layoutOption)
-        ->option_text("PATH");
+    CLI::Option* driverOption =
+        app.add_option("--driver", driver, "load the driver library at PATH instead")
+            ->excludes(layoutOption)
+            ->option_text("PATH");
+    return {layoutOption, driverOption};
+}
+
+bool Given(const std::pair<CLI::Option*, CLI::Option*>& options)
+{
+    return options.first->count() > 0 || options.second->count() > 0;
 }
 
 Options ParseOptions(int argc, char** argv)
 {
     Options options;
+    // `kbdsim help`: the word, where a person would try it first.
+    if (argc == 2 && std::string(argv[1]) == "help" && !std::filesystem::exists(argv[1])) {
+        std::puts(
+            "kbdsim --help describes the options, the scenario commands and the key names;\n"
+            "kbdsim chart --help, kbdsim howto --help and kbdsim keys --help the other\n"
+            "commands. In a live session (kbdsim on a terminal), help lists the commands.");
+        Exit(kExitRanToEnd);
+    }
     CLI::App app(
         "kbdsim: loads a keyboard driver library the way the windowing subsystem does, runs a\n"
         "scenario against the simulated handheld and traces what the driver does.",
         "kbdsim");
-    AddLibraryOptions(app, options.layout, options.driver);
-    app.add_flag("--json", options.json,
-                 "the trace as JSON Lines on standard output, and nothing else there");
-    app.add_flag("--realtime", options.realtime,
-                 "time is the machine's clock and wait sleeps (default: simulated time)");
+    auto mainLibrary = AddLibraryOptions(app, options.layout, options.driver);
+    CLI::Option* json =
+        app.add_flag("--json", options.json,
+                     "the trace as JSON Lines on standard output, and nothing else there");
+    CLI::Option* realtime =
+        app.add_flag("--realtime", options.realtime,
+                     "time is the machine's clock and wait sleeps (default: simulated time)");
+    CLI::Option* brief = app.add_flag(
+        "--brief", options.brief,
+        "the readable trace one line per key event and device action (default on a terminal)");
+    app.add_flag("--verbose", options.verbose,
+                 "the readable trace in full: SPI reads, frames, acknowledgements, raw words\n"
+                 "(default when standard output is not a terminal)")
+        ->excludes(brief);
+    app.set_version_flag("--version", kVersion, "print kbdsim's version and end");
     app.add_option("script", options.script,
                    "the scenario file; - or nothing reads standard input (a live session on a "
                    "terminal)")
         ->option_text("SCRIPT");
     app.formatter(std::make_shared<HelpFormatter>(
-        "Usage: kbdsim [--layout nordic|brazil|latam | --driver PATH] [--json] [--realtime] "
-        "[SCRIPT | -]\n"
-        "       kbdsim chart [--layout NAME | --driver PATH] [--out FILE]\n"));
+        "Usage: kbdsim [--layout nordic|brazil|latam | --driver PATH] [--json | --brief | "
+        "--verbose]\n"
+        "              [--realtime] [SCRIPT | -]\n"
+        "       kbdsim chart [--layout NAME | --driver PATH] [--out FILE]\n"
+        "       kbdsim howto CHAR... [--layout NAME | --driver PATH]\n"
+        "       kbdsim keys [--layout NAME | --driver PATH]\n"
+        "       kbdsim --version\n"));
     app.get_formatter()->column_width(22);
     app.footer(kbdsim::ScenarioHelp());
 
     std::string chartLayout, chartDriver;
     CLI::App* chart = app.add_subcommand(
         "chart", "draw a layout's keyboard as an SVG picture (kbdsim chart --help)");
-    AddLibraryOptions(*chart, chartLayout, chartDriver);
+    auto chartLibrary = AddLibraryOptions(*chart, chartLayout, chartDriver);
     chart
         ->add_option("--out", options.chartOut,
                      "write the picture to FILE (default: standard output)")
@@ -133,29 +193,94 @@ Options ParseOptions(int argc, char** argv)
         "\nExample: kbdsim chart --layout brazil --out chart-brazil.svg\n"
         "tools/charts.sh draws the charts of all three layouts into docs/.");
 
+    std::string howtoLayout, howtoDriver;
+    CLI::App* howto = app.add_subcommand(
+        "howto", "every way to type each character on a layout (kbdsim howto --help)");
+    auto howtoLibrary = AddLibraryOptions(*howto, howtoLayout, howtoDriver);
+    howto->add_option("characters", options.characters, "the characters, one or more in a word")
+        ->option_text("CHAR...")
+        ->required();
+    howto->formatter(std::make_shared<HelpFormatter>(
+        "Usage: kbdsim howto CHAR... [--layout nordic|brazil|latam | --driver PATH]\n"));
+    howto->get_formatter()->column_width(22);
+    howto->footer(
+        "\nThe library is asked by typing: every key on every layer, and every dead key before\n"
+        "every key. The ways come shortest first; a character no key gives is typed by\n"
+        "Alt+number entry. Example: kbdsim howto é € --layout nordic");
+
+    std::string keysLayout, keysDriver;
+    CLI::App* keys = app.add_subcommand(
+        "keys", "every key of a layout with its number, name and layers (kbdsim keys --help)");
+    auto keysLibrary = AddLibraryOptions(*keys, keysLayout, keysDriver);
+    keys->formatter(std::make_shared<HelpFormatter>(
+        "Usage: kbdsim keys [--layout nordic|brazil|latam | --driver PATH]\n"));
+    keys->get_formatter()->column_width(22);
+    keys->footer(
+        "\nOne key a line: its number, its name in scenarios, its virtual key, and the\n"
+        "character of each layer (base, Shift, AltGr with Ctrl+Alt, lock with the AltGr lock\n"
+        "where it differs, pad on the numeric overlay), as the library answers them.");
+
+    // The probe that `type` and the key hints ask for, made in a process of
+    // its own (kbdsim::LayoutKnowledge); not for people.
+    std::string probeLayout, probeDriver;
+    CLI::App* probe = app.add_subcommand(kbdsim::kProbeCommand, "");
+    probe->group("");
+    auto probeLibrary = AddLibraryOptions(*probe, probeLayout, probeDriver);
+
+    const std::vector<std::pair<CLI::App*, Task>> tasks = {
+        {chart, Task::Chart}, {howto, Task::HowTo}, {keys, Task::Keys}, {probe, Task::Probe}};
+    auto parsedTask = [&]() -> CLI::App* {
+        for (const auto& [command, task] : tasks)
+            if (command->parsed())
+                return command;
+        return nullptr;
+    };
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        if (chart->parsed())
+        CLI::App* which = parsedTask();
+        if (which == chart)
             chart->description("kbdsim chart: draws a layout's keyboard as an SVG picture.");
-        const CLI::App* which = chart->parsed() ? chart : &app;
-        std::fputs(which->help().c_str(), stdout);
+        if (which == howto)
+            howto->description("kbdsim howto: every way to type each character on a layout.");
+        if (which == keys)
+            keys->description("kbdsim keys: every key of a layout, one a line.");
+        std::fputs((which ? which : &app)->help().c_str(), stdout);
+        Exit(kExitRanToEnd);
+    } catch (const CLI::CallForVersion&) {
+        std::puts(kVersion);
         Exit(kExitRanToEnd);
     } catch (const CLI::ParseError& error) {
-        std::string where = chart->parsed() ? "kbdsim chart --help" : "kbdsim --help";
+        CLI::App* which = parsedTask();
+        std::string where = which ? "kbdsim " + which->get_name() + " --help" : "kbdsim --help";
         Fail(kExitBadInput, std::string(error.what()) + "\n(" + where + " describes the options)");
     }
-    if (chart->parsed()) {
-        options.chart = true;
-        if (!options.driver.empty() || options.layout != "nordic") {
-            if (!chartLayout.empty() || !chartDriver.empty())
-                Fail(kExitBadInput, "give --layout or --driver once, after chart");
-        }
-        if (!chartLayout.empty())
-            options.layout = chartLayout;
-        if (!chartDriver.empty())
-            options.driver = chartDriver;
-    }
+    CLI::App* command = parsedTask();
+    if (command == nullptr)
+        return options;
+    for (const auto& [c, task] : tasks)
+        if (c == command)
+            options.task = task;
+    // The trace's options mean nothing to the other commands: refused, not
+    // ignored, so that nobody waits for JSON that never comes.
+    for (CLI::Option* option : {json, realtime, brief})
+        if (option->count() > 0)
+            Fail(kExitBadInput, option->get_name() + " does not go with " + command->get_name() +
+                                    "\n(kbdsim " + command->get_name() +
+                                    " --help describes its options)");
+    const std::pair<std::string*, std::string*> given[] = {{&chartLayout, &chartDriver},
+                                                           {&howtoLayout, &howtoDriver},
+                                                           {&keysLayout, &keysDriver},
+                                                           {&probeLayout, &probeDriver}};
+    const std::pair<CLI::Option*, CLI::Option*> commandLibrary[] = {chartLibrary, howtoLibrary,
+                                                                    keysLibrary, probeLibrary};
+    std::size_t index = static_cast<std::size_t>(options.task) - 1;
+    if (Given(mainLibrary) && Given(commandLibrary[index]))
+        Fail(kExitBadInput, "give --layout or --driver once, after " + command->get_name());
+    if (!given[index].first->empty())
+        options.layout = *given[index].first;
+    if (!given[index].second->empty())
+        options.driver = *given[index].second;
     return options;
 }
 
@@ -208,13 +333,76 @@ kbdsim::DriverLibrary Load(const std::string& path)
     Exit(kExitRanToEnd);
 }
 
+// The probe of a library that is started here and nowhere else.
+kbdsim::LayoutChart ProbeHere(const Options& options, bool ways)
+{
+    std::string path = LibraryPath(options);
+    kbdsim::DriverLibrary library = Load(path);
+    return kbdsim::ProbeLayout(library, LayoutTitle(options, path), ways);
+}
+
+[[noreturn]] void AnswerHowTo(const Options& options)
+{
+    kbdsim::LayoutChart chart = ProbeHere(options, true);
+    std::vector<std::uint32_t> characters;
+    for (const std::string& word : options.characters) {
+        std::vector<std::uint32_t> more = kbdsim::DecodeUtf8(word);
+        characters.insert(characters.end(), more.begin(), more.end());
+    }
+    std::string text = kbdsim::HowTo(chart, characters);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    Exit(kExitRanToEnd);
+}
+
+[[noreturn]] void ListKeys(const Options& options)
+{
+    kbdsim::LayoutChart chart = ProbeHere(options, false);
+    std::string text = chart.title + "\n" + kbdsim::KeysListing(chart);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    Exit(kExitRanToEnd);
+}
+
+[[noreturn]] void PrintProbe(const Options& options)
+{
+    std::string text = kbdsim::ProbeText(ProbeHere(options, true));
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    Exit(kExitRanToEnd);
+}
+
+std::string LayoutName(const Options& options, const std::string& path)
+{
+    return options.driver.empty() ? options.layout
+                                  : std::filesystem::path(path).filename().string();
+}
+
+// A comment line that stands alone says what the scenario does next; the
+// expectation lines of test cases (#> and #=) are for the tests.
+bool IsShownComment(std::string_view line)
+{
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos || line[start] != '#')
+        return false;
+    std::string_view comment = line.substr(start);
+    return !comment.starts_with("#>") && !comment.starts_with("#=");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     Options options = ParseOptions(argc, argv);
-    if (options.chart)
-        DrawChart(options);
+    switch (options.task) {
+        case Task::Chart:
+            DrawChart(options);
+        case Task::HowTo:
+            AnswerHowTo(options);
+        case Task::Keys:
+            ListKeys(options);
+        case Task::Probe:
+            PrintProbe(options);
+        case Task::Scenario:
+            break;
+    }
     if (options.realtime)
         host::SetClockMode(host::ClockMode::Real);
 
@@ -222,52 +410,74 @@ int main(int argc, char** argv)
     std::ifstream file;
     if (!fromStdin) {
         if (std::filesystem::is_directory(options.script))
-            Fail(kExitBadInput, "the scenario " + options.script + " is a directory, not a file");
-        file.open(options.script);
+            Fail(kExitBadInput, "the scenario " + kbdsim::VisibleText(options.script) +
+                                    " is a directory, not a file");
+        file.open(options.script, std::ios::binary);
         if (!file)
-            Fail(kExitBadInput,
-                 "cannot open the scenario " + options.script + ": " + std::strerror(errno));
+            Fail(kExitBadInput, "cannot open the scenario " + kbdsim::VisibleText(options.script) +
+                                    ": " + std::strerror(errno));
     }
     std::istream& input = fromStdin ? std::cin : file;
-    std::string scriptName = fromStdin ? "<stdin>" : options.script;
+    std::string scriptName = fromStdin ? "<stdin>" : kbdsim::VisibleText(options.script);
     bool live = fromStdin && isatty(STDIN_FILENO);
 
     std::string path = LibraryPath(options);
     kbdsim::DriverLibrary library = Load(path);
+    kbdsim::LayoutKnowledge layout(path, LayoutName(options, path));
 
-    bool colour = isatty(STDOUT_FILENO) && std::getenv("NO_COLOR") == nullptr;
-    kbdsim::TraceOutput output(options.json, colour, options.realtime);
+    bool terminal = isatty(STDOUT_FILENO);
+    bool colour = terminal && std::getenv("NO_COLOR") == nullptr;
+    bool brief = options.brief || (terminal && !options.verbose);
+    kbdsim::TraceOutput output(options.json, colour, options.realtime, brief);
+    if (brief)
+        output.UseLayout([&layout] { return layout.Get(); });
     host::SetTraceListener([&output](const host::TraceRecord& record) { output.Record(record); });
     kbdsim::Simulator simulator(library);
+    // With the machine's clock, the trace's time starts with the session.
+    if (options.realtime)
+        output.StartClock(host::Now());
 
     if (live) {
         std::string about =
             options.driver.empty() ? "the " + options.layout + " layout (" + path + ")" : path;
-        kbdsim::RunLiveSession({simulator, output, about, options.json, options.realtime, colour});
+        kbdsim::RunLiveSession(
+            {simulator, output, layout, about, options.json, options.realtime, colour});
         output.End(simulator.TypedText());
         Exit(kExitRanToEnd);
     }
 
     std::string line;
+    bool ranAny = false;
     for (int number = 1; std::getline(input, line); ++number) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         kbdsim::ParsedLine parsed = kbdsim::ParseLine(line);
-        if (!parsed.error.empty()) {
+        std::string error = kbdsim::PrepareLine(parsed, layout);
+        if (!error.empty()) {
             output.CommandDone();
-            Fail(kExitBadInput,
-                 scriptName + ":" + std::to_string(number) + ": " + parsed.error + "\n    " + line);
+            // What was typed up to the bad line is part of what the run shows.
+            output.End(simulator.TypedText());
+            Fail(kExitBadInput, scriptName + ":" + std::to_string(number) + ": " + error +
+                                    "\n    " + kbdsim::VisibleText(line, 200));
         }
-        if (!parsed.command)
+        if (!parsed.command) {
+            if (IsShownComment(line))
+                output.CommentLine(kbdsim::VisibleText(line.substr(line.find('#')), 200));
             continue;
+        }
         // A file's lines are echoed so that the trace reads against them.
-        output.CommandLine(line.substr(line.find_first_not_of(" \t")));
+        output.CommandLine(kbdsim::VisibleText(line.substr(line.find_first_not_of(" \t")), 200));
         simulator.Run(*parsed.command);
         output.CommandDone();
+        ranAny = true;
     }
 
     if (input.bad())
         Fail(kExitBadInput, "cannot read the scenario " + scriptName);
+    if (!ranAny) {
+        std::string note = "kbdsim: " + scriptName + " holds no commands: nothing ran\n";
+        std::fwrite(note.data(), 1, note.size(), stderr);
+    }
     output.End(simulator.TypedText());
     Exit(kExitRanToEnd);
 }

@@ -14,14 +14,18 @@
 #include <vector>
 
 #include "kbdsim/key_names.h"
+#include "kbdsim/trace_format.h"
+#include "kbdsim/typing.h"
 
 namespace kbdsim {
 
 namespace {
 
+// A word of the line as a message shows it: escaped where it would not
+// print, and cut where it would not fit on a line.
 std::string Quote(std::string_view word)
 {
-    return "'" + std::string(word) + "'";
+    return "'" + VisibleText(word, 40) + "'";
 }
 
 std::string Lower(std::string_view word)
@@ -50,27 +54,37 @@ std::vector<std::string_view> SplitWords(std::string_view line)
 
 // ---------------------------------------------------------------- close words
 // The edit distance that counts swapping two neighbouring letters as one
-// edit, the commonest slip in typing ("hlep").
+// edit, the commonest slip in typing ("hlep"). Words of very different
+// lengths are far apart without counting, so that a long bad word costs no
+// more than reading it.
 std::size_t EditDistance(std::string_view a, std::string_view b)
 {
-    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-    for (std::size_t i = 0; i <= a.size(); ++i)
-        d[i][0] = i;
+    constexpr std::size_t kFar = 99;
+    if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > 2)
+        return kFar;
+    std::vector<std::size_t> before(b.size() + 1), previous(b.size() + 1), row(b.size() + 1);
     for (std::size_t j = 0; j <= b.size(); ++j)
-        d[0][j] = j;
+        previous[j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i) {
+        row[0] = i;
         for (std::size_t j = 1; j <= b.size(); ++j) {
-            std::size_t substitute = d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, substitute});
+            std::size_t substitute = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+            row[j] = std::min({previous[j] + 1, row[j - 1] + 1, substitute});
             if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+                row[j] = std::min(row[j], before[j - 2] + 1);
         }
+        before.swap(previous);
+        previous.swap(row);
     }
-    return d[a.size()][b.size()];
+    return previous[b.size()];
 }
 
 bool IsClose(std::string_view typed, std::string_view known)
 {
+    if (typed.size() > known.size() + 2 && !Lower(typed.substr(0, known.size())).starts_with(known))
+        return false;
+    if (typed.size() > 64)
+        return false;  // no name is that long: nothing is close
     std::string a = Lower(typed);
     if (a.size() >= 2 && known.size() >= 2 && (known.starts_with(a) || a.starts_with(known)))
         return true;
@@ -199,6 +213,13 @@ public:
         return std::nullopt;
     }
 
+    void FailUnknownKey(std::string_view word)
+    {
+        if (error_.empty())
+            unknownKey_ = word;
+    }
+    const std::string& UnknownKey() const { return unknownKey_; }
+
     bool NextIs(std::string_view keyword) const { return !AtEnd() && Lower(Peek()) == keyword; }
     void Skip() { ++next_; }
 
@@ -268,6 +289,7 @@ private:
     std::vector<std::string_view> words_;
     std::size_t next_ = 0;
     std::string error_;
+    std::string unknownKey_;
 };
 
 std::vector<std::string_view> KeyNameWords()
@@ -296,6 +318,7 @@ std::optional<std::vector<std::uint8_t>> KeyNumbers(Arguments& args)
                 keys.push_back(*key);
                 continue;
             }
+            args.FailUnknownKey(word);
             args.Fail(Quote(word) + " is not a key: write a key number 0..127 or a key name" +
                       CloseWords(word, KeyNameWords()) +
                       "; kbdsim --help (or help keys in a live session) lists the names");
@@ -686,6 +709,9 @@ const CommandEntry kCommandTable[] = {
     {"tounicode",  ParseToUnicode,                          {"tounicode VK FLAGS [OPTION...]", "KeybdDriverVKeyToUnicode as the windowing model calls it;"}},
     {"tounicode",  ParseToUnicode,                          {"",                              "options: size N, nostate, noinfo, nocount, noshifts, nochars"}},
     {"set",        ParseSet,                                {"set WHAT ...",                  "change the simulated handheld (below)"}},
+    {"type",       nullptr,                                 {"type TEXT",                     "type the text on the layout as a person would: Shift,"}},
+    {"type",       nullptr,                                 {"",                              "Ctrl+Alt, the AltGr lock, dead keys, else Alt+number"}},
+    {"type",       nullptr,                                 {"type \"TEXT\"",                 "keeps blanks and #; escapes \\\" \\\\ \\b \\t \\n \\r \\e \\xHH"}},
 };
 // clang-format on
 
@@ -721,9 +747,111 @@ std::string HelpColumns(const std::vector<CommandHelp>& entries)
     return text;
 }
 
+namespace {
+
+// `type TEXT`: the text runs to the end of the line or a comment, without the
+// blanks around it. `type "TEXT"` keeps blanks and # and takes the escapes
+// \" \\ \t \n \r \b \e and \xHH.
+std::optional<std::string> QuotedTypeText(std::string_view rest, std::string& error)
+{
+    std::string text;
+    std::size_t i = 1;
+    for (; i < rest.size() && rest[i] != '"'; ++i) {
+        if (rest[i] != '\\') {
+            text += rest[i];
+            continue;
+        }
+        if (++i == rest.size())
+            break;
+        switch (rest[i]) {
+            case '"':
+            case '\\':
+                text += rest[i];
+                break;
+            case 't':
+                text += '\t';
+                break;
+            case 'n':
+                text += '\n';
+                break;
+            case 'r':
+                text += '\r';
+                break;
+            case 'b':
+                text += '\b';
+                break;
+            case 'e':
+                text += '\x1B';
+                break;
+            case 'x': {
+                Number n = i + 2 < rest.size()
+                               ? ParseNumber("0x" + std::string(rest.substr(i + 1, 2)))
+                               : Number{};
+                if (n.status != Number::Status::Ok) {
+                    error = "\\x takes two hexadecimal digits in a type line";
+                    return std::nullopt;
+                }
+                text += static_cast<char>(n.magnitude);
+                i += 2;
+                break;
+            }
+            default:
+                error = "unknown escape '\\" + VisibleText(rest.substr(i, 1)) +
+                        "' in a type line: the escapes are \\\" \\\\ \\t \\n \\r \\b \\e and \\xHH";
+                return std::nullopt;
+        }
+    }
+    if (i >= rest.size()) {
+        error = "the text of the type line has no closing \"";
+        return std::nullopt;
+    }
+    std::string_view after = rest.substr(i + 1);
+    std::size_t end = after.find_first_not_of(" \t");
+    if (end != std::string_view::npos && after[end] != '#') {
+        error = "unexpected " + Quote(after.substr(end)) +
+                " after the quoted text; the line reads: type TEXT";
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<ParsedLine> ParseType(std::string_view line)
+{
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos || line.size() - start < 4 ||
+        Lower(line.substr(start, 4)) != "type")
+        return std::nullopt;
+    std::string_view rest = line.substr(start + 4);
+    if (!rest.empty() && rest[0] != ' ' && rest[0] != '\t')
+        return std::nullopt;  // another word that starts so
+    std::size_t first = rest.find_first_not_of(" \t");
+    rest = first == std::string_view::npos ? std::string_view() : rest.substr(first);
+    std::string text;
+    if (!rest.empty() && rest[0] == '"') {
+        std::string error;
+        std::optional<std::string> quoted = QuotedTypeText(rest, error);
+        if (!quoted)
+            return ParsedLine{std::nullopt, error, ""};
+        text = *quoted;
+    } else {
+        rest = rest.substr(0, rest.find('#'));
+        std::size_t last = rest.find_last_not_of(" \t");
+        text = last == std::string_view::npos ? "" : std::string(rest.substr(0, last + 1));
+    }
+    if (text.empty())
+        return ParsedLine{std::nullopt,
+                          "no text given; the line reads: type TEXT (or type \"TEXT\" to keep "
+                          "blanks and #)",
+                          ""};
+    return ParsedLine{TypeCommand{DecodeUtf8(text), {}}, "", ""};
+}
+
+}  // namespace
+
 bool StartsDriverFirst(const Command& command)
 {
     return std::holds_alternative<KeysCommand>(command) ||
+           std::holds_alternative<TypeCommand>(command) ||
            (std::holds_alternative<CodesCommand>(command) &&
             std::get<CodesCommand>(command).raiseInterrupt) ||
            std::holds_alternative<InterruptCommand>(command) ||
@@ -733,6 +861,13 @@ bool StartsDriverFirst(const Command& command)
 
 ParsedLine ParseLine(std::string_view line)
 {
+    // A byte-order mark is how some editors start a UTF-8 file; it says
+    // nothing about the line.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (line.starts_with(kByteOrderMark))
+        line.remove_prefix(kByteOrderMark.size());
+    if (std::optional<ParsedLine> typed = ParseType(line))
+        return *typed;
     std::size_t comment = line.find('#');
     if (comment != std::string_view::npos)
         line = line.substr(0, comment);
@@ -742,13 +877,13 @@ ParsedLine ParseLine(std::string_view line)
 
     std::string verb = Lower(words[0]);
     for (const CommandEntry& entry : kCommandTable) {
-        if (entry.name != verb)
+        if (entry.name != verb || entry.parse == nullptr)
             continue;
         Arguments args(entry.help.usage, {words.begin() + 1, words.end()});
         std::optional<Command> command = entry.parse(args);
         if (args.Failed())
-            return {std::nullopt, args.Error()};
-        return {command, ""};
+            return {std::nullopt, args.Error(), args.UnknownKey()};
+        return {command, "", ""};
     }
 
     std::vector<std::string_view> names;
@@ -757,9 +892,11 @@ ParsedLine ParseLine(std::string_view line)
             names.push_back(entry.name);
     std::string close = CloseWords(words[0], names);
     if (!close.empty())
-        return {std::nullopt, "unknown command " + Quote(words[0]) + close};
-    return {std::nullopt, "unknown command " + Quote(words[0]) + "; the commands are " +
-                              Alternatives(names) + " (kbdsim --help describes them)"};
+        return {std::nullopt, "unknown command " + Quote(words[0]) + close, ""};
+    return {std::nullopt,
+            "unknown command " + Quote(words[0]) + "; the commands are " + Alternatives(names) +
+                " (kbdsim --help describes them)",
+            ""};
 }
 
 }  // namespace kbdsim

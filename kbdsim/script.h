@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -32,6 +33,13 @@ struct InterruptCommand {};
 
 struct WaitCommand {
     std::uint32_t ms;
+};
+
+// type: the text's characters, and the key presses and releases that type
+// them on the loaded layout, found before the command runs.
+struct TypeCommand {
+    std::vector<std::uint32_t> text;
+    std::vector<std::pair<std::uint8_t, bool>> moves;  // key, and true for a press
 };
 
 struct PowerCommand {
@@ -94,7 +102,7 @@ struct SetCommand {
 
 using Command = std::variant<StartCommand, KeysCommand, CodesCommand, InterruptCommand, WaitCommand,
                              PowerCommand, GetInfoCommand, SetModeCommand, InitStatesCommand,
-                             ToUnicodeCommand, SetCommand>;
+                             ToUnicodeCommand, SetCommand, TypeCommand>;
 
 // Commands that start the driver first when no start came before them.
 bool StartsDriverFirst(const Command& command);
@@ -104,6 +112,9 @@ bool StartsDriverFirst(const Command& command);
 struct ParsedLine {
     std::optional<Command> command;
     std::string error;  // empty when the line is good
+    // A word given as a key that names none, so that the caller can say
+    // which key gives it when it is a character of the layout.
+    std::string unknownKey;
 };
 
 ParsedLine ParseLine(std::string_view line);

@@ -1,5 +1,6 @@
 #include "kbdsim/simulator.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -32,6 +33,11 @@ constexpr std::int32_t kUnwrittenWord = static_cast<std::int32_t>(kUnwritten);
 // buffer size or block id.
 constexpr std::size_t kOutputSlots = 16;
 constexpr std::size_t kInfoBlockWords = 8;
+
+constexpr std::uint32_t kBackspace = 0x08;
+
+// A wait that can be cut short passes in steps this long.
+constexpr std::uint32_t kWaitStepMs = 20;
 
 constexpr const char* kLetterSwitchKey = "SOFTWARE\\QZ";
 constexpr const char* kLetterSwitchValue = "NRDkbswitch";
@@ -84,6 +90,15 @@ std::vector<std::uint32_t> Simulator::TypedText() const
     return typed_;
 }
 
+std::vector<std::uint8_t> Simulator::HeldKeys() const
+{
+    std::vector<std::uint8_t> keys;
+    for (std::size_t key = 0; key < held_.size(); ++key)
+        if (held_[key])
+            keys.push_back(static_cast<std::uint8_t>(key));
+    return keys;
+}
+
 void Simulator::Run(const Command& command)
 {
     if (!started_ && StartsDriverFirst(command))
@@ -116,8 +131,12 @@ void Simulator::DeliverKeyEvent(std::uint32_t vk, std::uint32_t scan, std::uint3
     request.vk = vk;
     request.flags = event;
     host::CharLine line = RequestCharacter(request);
-    if (line.character && line.shift && (*line.shift & KeyShiftNoCharacterFlag) == 0)
-        typed_.push_back(*line.character);
+    if (line.character && line.shift && (*line.shift & KeyShiftNoCharacterFlag) == 0) {
+        if (*line.character == kBackspace && !typed_.empty())
+            typed_.pop_back();
+        else if (*line.character != kBackspace)
+            typed_.push_back(*line.character);
+    }
     host::Trace(line);
 }
 
@@ -163,9 +182,13 @@ void Simulator::Do(const KeysCommand& command)
     switch (command.action) {
         case KeysCommand::Action::Press:
             DeliverBatch(command.keys);
+            for (std::uint8_t key : command.keys)
+                held_[key & 0x7F] = true;
             break;
         case KeysCommand::Action::Release:
             DeliverBatch(ReleaseCodes(command.keys));
+            for (std::uint8_t key : command.keys)
+                held_[key & 0x7F] = false;
             break;
         case KeysCommand::Action::Tap:
             for (std::uint8_t key : command.keys) {
@@ -192,7 +215,30 @@ void Simulator::Do(const InterruptCommand&)
 // ---------------------------------------------------------------- time and power
 void Simulator::Do(const WaitCommand& command)
 {
-    host::AdvanceTime(command.ms);
+    if (stopWait_ == nullptr) {
+        host::AdvanceTime(command.ms);
+        return;
+    }
+    std::uint32_t left = command.ms;
+    do {
+        std::uint32_t step = std::min(left, kWaitStepMs);
+        host::AdvanceTime(step);
+        left -= step;
+    } while (left > 0 && !stopWait_->load(std::memory_order_relaxed));
+}
+
+// ---------------------------------------------------------------- typing
+// Each press and each release is a batch of its own, as tap makes them.
+void Simulator::Move(std::uint8_t key, bool press)
+{
+    DeliverBatch({static_cast<std::uint8_t>(press ? key : key | 0x80)});
+    held_[key & 0x7F] = press;
+}
+
+void Simulator::Do(const TypeCommand& command)
+{
+    for (const auto& [key, press] : command.moves)
+        Move(key, press);
 }
 
 void Simulator::Do(const PowerCommand& command)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -28,8 +29,16 @@ public:
     void Run(const Command& command);
 
     // The characters typed so far: those the windowing model's requests
-    // produced without KeyShiftNoCharacterFlag.
+    // produced without KeyShiftNoCharacterFlag, with a backspace taking the
+    // character before it away, as on a screen.
     std::vector<std::uint32_t> TypedText() const;
+
+    // The keys pressed and not yet released, by the scenario's commands.
+    std::vector<std::uint8_t> HeldKeys() const;
+
+    // While set, a wait passes in steps and ends early once it turns true:
+    // for a live session, where Ctrl-C ends a wait.
+    void InterruptibleWaits(const std::atomic<bool>* stop) { stopWait_ = stop; }
 
 private:
     static void OnKeyEvent(std::uint32_t vk, std::uint32_t scan, std::uint32_t flags);
@@ -48,9 +57,13 @@ private:
     void Do(const InitStatesCommand& command);
     void Do(const ToUnicodeCommand& command);
     void Do(const SetCommand& command);
+    void Do(const TypeCommand& command);
+    void Move(std::uint8_t key, bool press);
 
     DriverLibrary driver_;
     bool started_ = false;
+    std::array<bool, 128> held_{};  // keys pressed by commands, not released
+    const std::atomic<bool>* stopWait_ = nullptr;
 
     // The windowing model. Key events arrive on the driver's interrupt thread,
     // export calls come from the scenario's thread; the windowing subsystem

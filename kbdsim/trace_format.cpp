@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/trace.h"
+#include "kbdsim/key_names.h"
 #include "platform/keyboard_driver.h"
 
 namespace kbdsim {
@@ -519,6 +520,64 @@ std::string VirtualKeyName(std::uint32_t vk)
     return "VK " + Hex2(vk);
 }
 
+std::string Utf8(std::uint32_t character)
+{
+    std::string text;
+    AppendUtf8(text, character);
+    return text;
+}
+
+Utf8Character NextUtf8(std::string_view text, std::size_t i)
+{
+    unsigned char lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x6  ? 2
+                         : (lead >> 4) == 0xE  ? 3
+                         : (lead >> 3) == 0x1E ? 4
+                                               : 0;
+    std::uint32_t c = length == 1   ? lead
+                      : length == 2 ? lead & 0x1Fu
+                      : length == 3 ? lead & 0x0Fu
+                                    : lead & 0x07u;
+    bool valid = length > 0 && i + length <= text.size();
+    for (std::size_t k = 1; valid && k < length; ++k) {
+        unsigned char next = static_cast<unsigned char>(text[i + k]);
+        valid = (next & 0xC0) == 0x80;
+        c = (c << 6) | (next & 0x3Fu);
+    }
+    if (!valid)
+        return {std::nullopt, 1};
+    return {c, length};
+}
+
+std::string VisibleText(std::string_view text, std::size_t limit)
+{
+    std::string shown;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++characters) {
+        if (characters == limit) {
+            shown += "… (" + std::to_string(text.size() - i) + " more bytes)";
+            break;
+        }
+        Utf8Character next = NextUtf8(text, i);
+        if (!next.character) {
+            shown += Format("\\x%02X", static_cast<unsigned char>(text[i]));
+            ++i;
+            continue;
+        }
+        i += next.length;
+        std::uint32_t c = *next.character;
+        if (c == '"' || c == '\\')
+            shown += static_cast<char>(c);
+        else if (c == 0xFEFF || c == 0x2028 || c == 0x2029 || (c >= 0x200B && c <= 0x200F) ||
+                 (c >= 0x202A && c <= 0x202E))
+            shown += Format("\\u{%" PRIX32 "}", c);  // invisible, or turns the text around
+        else
+            AppendVisible(shown, c);
+    }
+    return shown;
+}
+
 std::string QuotedText(const std::vector<std::uint32_t>& characters)
 {
     std::string text = "\"";
@@ -655,8 +714,190 @@ std::string ReadableTrace::Describe(const host::TraceBody& body)
         body);
 }
 
+// ---------------------------------------------------------------- the brief form
+namespace {
+
+constexpr std::uint32_t kModeCapsLock = 0x64;
+constexpr std::uint32_t kModeAltGrLock = 0x69;
+constexpr std::uint32_t kModeOverlay = 0x6B;
+
+std::string BriefModeText(const host::ModeLine& m)
+{
+    const char* name = m.id == kModeCapsLock    ? "Caps Lock"
+                       : m.id == kModeAltGrLock ? "AltGr lock"
+                       : m.id == kModeOverlay   ? "numeric overlay"
+                                                : nullptr;
+    if (name == nullptr)
+        return ModeText(m);
+    return std::string(name) + (m.on ? " on" : " off") + " (told to the utility driver)";
+}
+
+Layer LayerOf(std::uint32_t shift, bool altGrLock)
+{
+    bool ctrlAlt = (shift & KeyShiftAnyCtrlFlag) != 0 && (shift & KeyShiftAnyAltFlag) != 0;
+    if (ctrlAlt)
+        return Layer::AltGr;
+    if (altGrLock)
+        return Layer::AltGrLock;
+    if ((shift & KeyShiftAnyShiftFlag) != 0)
+        return Layer::Shift;
+    return Layer::Base;
+}
+
+const std::optional<Legend>& LegendOf(const ChartKey& key, Layer layer)
+{
+    switch (layer) {
+        case Layer::Shift:
+            return key.shift;
+        case Layer::AltGr:
+            return key.altGr;
+        case Layer::AltGrLock:
+            return key.altGrLock;
+        case Layer::Base:
+            break;
+    }
+    return key.base;
+}
+
+}  // namespace
+
+// The key of an event: by its scan code and virtual key in the layout, or
+// the one key of the read that brought it.
+std::optional<std::uint8_t> ReadableTrace::KeyNumber(const host::KeyLine& key)
+{
+    if (!askedLayout_ && layout_) {
+        askedLayout_ = true;
+        chart_ = layout_();
+    }
+    if (chart_ != nullptr && key.scan != 0) {
+        std::optional<std::uint8_t> byScan;
+        for (std::size_t number = 1; number < chart_->keys.size(); ++number) {
+            const ChartKey& entry = chart_->keys[number];
+            if (!entry.delivers || entry.scan != key.scan)
+                continue;
+            if (entry.vk == (key.vk & 0xFF))
+                return static_cast<std::uint8_t>(number);
+            if (!byScan)
+                byScan = static_cast<std::uint8_t>(number);
+        }
+        if (byScan)
+            return byScan;
+    }
+    if (readCodes_.size() == 1)
+        return static_cast<std::uint8_t>(readCodes_[0] & 0x7F);
+    return std::nullopt;
+}
+
+std::string ReadableTrace::BriefKeyText(const host::KeyLine& key, const host::CharLine& c)
+{
+    std::optional<std::uint8_t> number = KeyNumber(key);
+    std::string who = VirtualKeyWord(key.vk);
+    if (number) {
+        std::string name = NameOfKey(*number);
+        // An event the driver makes on a key's behalf (Win for a chord key)
+        // is named as well.
+        bool own = chart_ == nullptr || chart_->keys[*number].vk == (key.vk & 0xFF);
+        who = "key " + std::to_string(*number) + " " +
+              (name.empty() ? who
+               : own        ? name
+                            : name + " " + VirtualKeyName(key.vk & 0xFF));
+    }
+    bool press = (key.flags & KeyStateDownFlag) != 0;
+    std::string text = Pad(who, 21) + " " + Pad(EventAction(key.flags, c.event), 8);
+    if (c.result != 0)
+        return text + Paint(kRed, "character request rejected: result " + std::to_string(c.result));
+
+    std::uint32_t shift = c.shift.value_or(0);
+    std::string role = EventRole(key.vk, key.flags);
+    std::string what;
+    std::string_view colour = kDim;
+    if (c.character && c.shift && (shift & KeyShiftNoCharacterFlag) == 0) {
+        what = QuotedText({*c.character});
+        colour = kGreen;
+    } else if ((shift & 0x2000) != 0) {
+        what = "Alt+number entry";
+    } else if (!role.empty()) {
+        what = role;
+    } else if (press) {
+        what = "no character";
+        if (number && chart_ != nullptr) {
+            const std::optional<Legend>& legend =
+                LegendOf(chart_->keys[*number], LayerOf(shift, altGrLock_));
+            if (legend && legend->dead) {
+                what = "dead " + QuotedText({legend->character}).substr(1);
+                what.pop_back();
+                colour = kRed;
+            }
+        }
+    }
+    if (!press) {
+        if (what.empty())
+            text.erase(text.find_last_not_of(' ') + 1);
+        return text + Paint(colour, what);
+    }
+    struct Held {
+        bool on;
+        const char* name;
+    };
+    const Held held[] = {
+        {(shift & KeyShiftAnyShiftFlag) != 0, "Shift"},
+        {(shift & KeyShiftAnyCtrlFlag) != 0, "Ctrl"},
+        {(shift & KeyShiftAnyAltFlag) != 0, "Alt"},
+        {(shift & KeyShiftCapitalFlag) != 0, "Caps Lock"},
+        {altGrLock_, "AltGr lock"},
+        {overlay_, "overlay"},
+    };
+    std::string names;
+    for (const Held& modifier : held)
+        if (modifier.on)
+            names += (names.empty() ? "with " : ", ") + std::string(modifier.name);
+    return text + Paint(colour, names.empty() ? what : Pad(what, 16)) + Paint(kDim, names);
+}
+
+std::string ReadableTrace::AddBrief(const host::TraceRecord& record)
+{
+    const host::TraceBody& body = record.body;
+    if (const auto* character = std::get_if<host::CharLine>(&body); character && heldKey_) {
+        const auto& key = std::get<host::KeyLine>(heldKey_->body);
+        if (key.vk == character->vk) {
+            std::uint64_t t = heldKey_->t;
+            heldKey_.reset();
+            return Paint(kDim, Format("%7" PRIu64 " ms", t)) + "  " +
+                   BriefKeyText(key, *character) + "\n";
+        }
+    }
+    std::string text = Flush();
+    if (const auto* key = std::get_if<host::KeyLine>(&body)) {
+        if (key->vk != 0x10000)
+            heldKey_ = record;
+        return text;
+    }
+    if (const auto* spi = std::get_if<host::SpiLine>(&body);
+        spi && !spi->in.empty() && spi->in[0] == 0x90)
+        readCodes_ = spi->out;
+    if (const auto* mode = std::get_if<host::ModeLine>(&body)) {
+        if (mode->id == kModeAltGrLock)
+            altGrLock_ = mode->on;
+        if (mode->id == kModeOverlay)
+            overlay_ = mode->on;
+        return text + Paint(kDim, Format("%7" PRIu64 " ms", record.t)) + "  " +
+               Paint(kMagenta, BriefModeText(*mode)) + "\n";
+    }
+    bool shown = std::holds_alternative<host::EscapeLine>(body) ||
+                 std::holds_alternative<host::MessageLine>(body) ||
+                 std::holds_alternative<host::CallLine>(body) ||
+                 std::holds_alternative<host::CharLine>(body) || IsFailure(body);
+    if (!shown)
+        return text;
+    std::string_view colour = IsFailure(body) ? kRed : ColourOf(body);
+    return text + Paint(kDim, Format("%7" PRIu64 " ms", record.t)) + "  " +
+           Paint(colour, Describe(body)) + "\n";
+}
+
 std::string ReadableTrace::Add(const host::TraceRecord& record)
 {
+    if (brief_)
+        return AddBrief(record);
     const host::TraceBody& body = record.body;
     if (const auto* character = std::get_if<host::CharLine>(&body); character && heldKey_) {
         const auto& key = std::get<host::KeyLine>(heldKey_->body);
@@ -681,6 +922,13 @@ std::string ReadableTrace::Flush()
 {
     if (!heldKey_)
         return "";
+    if (brief_) {
+        const auto& key = std::get<host::KeyLine>(heldKey_->body);
+        host::CharLine none{key.vk, key.flags, 0, 0, std::nullopt, std::nullopt, std::nullopt};
+        std::uint64_t t = heldKey_->t;
+        heldKey_.reset();
+        return Paint(kDim, Format("%7" PRIu64 " ms", t)) + "  " + BriefKeyText(key, none) + "\n";
+    }
     std::string text =
         Line(heldKey_->t, "key", kBold, KeyText(std::get<host::KeyLine>(heldKey_->body), nullptr));
     heldKey_.reset();
@@ -690,6 +938,11 @@ std::string ReadableTrace::Flush()
 std::string ReadableTrace::CommandLine(std::string_view text)
 {
     return Flush() + Paint(kDim, "── " + std::string(text)) + "\n";
+}
+
+std::string ReadableTrace::CommentLine(std::string_view text)
+{
+    return Flush() + Paint(kDim, std::string(text)) + "\n";
 }
 
 std::string ReadableTrace::TypedText(const std::vector<std::uint32_t>& characters)

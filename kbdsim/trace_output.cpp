@@ -9,15 +9,34 @@
 
 namespace kbdsim {
 
-TraceOutput::TraceOutput(bool json, bool colour, bool flushEachRecord)
-    : json_(json), flushEachRecord_(flushEachRecord), readable_(colour)
+TraceOutput::TraceOutput(bool json, bool colour, bool flushEachRecord, bool brief)
+    : json_(json), flushEachRecord_(flushEachRecord), readable_(colour, brief)
 {
 }
 
-void TraceOutput::Record(const host::TraceRecord& record)
+void TraceOutput::UseLayout(std::function<const LayoutChart*()> layout)
 {
     std::lock_guard lock(mutex_);
-    Write(json_ ? JsonLine(record) + "\n" : readable_.Add(record));
+    readable_.UseLayout(std::move(layout));
+}
+
+void TraceOutput::StartClock(std::uint64_t now)
+{
+    std::lock_guard lock(mutex_);
+    clockStart_ = now;
+}
+
+void TraceOutput::Record(const host::TraceRecord& original)
+{
+    std::lock_guard lock(mutex_);
+    host::TraceRecord shifted;
+    const host::TraceRecord* record = &original;
+    if (clockStart_ != 0) {
+        shifted = original;
+        shifted.t = original.t >= clockStart_ ? original.t - clockStart_ : 0;
+        record = &shifted;
+    }
+    Write(json_ ? JsonLine(*record) + "\n" : readable_.Add(*record));
     if (flushEachRecord_)
         std::fflush(stdout);
 }
@@ -27,6 +46,13 @@ void TraceOutput::CommandLine(const std::string& text)
     std::lock_guard lock(mutex_);
     if (!json_)
         Write(readable_.CommandLine(text));
+}
+
+void TraceOutput::CommentLine(const std::string& text)
+{
+    std::lock_guard lock(mutex_);
+    if (!json_)
+        Write(readable_.CommentLine(text));
 }
 
 void TraceOutput::CommandStarts()

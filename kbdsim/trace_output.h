@@ -16,7 +16,13 @@ namespace kbdsim {
 
 class TraceOutput {
 public:
-    TraceOutput(bool json, bool colour, bool flushEachRecord);
+    // `brief`: the readable trace's brief form (ReadableTrace).
+    TraceOutput(bool json, bool colour, bool flushEachRecord, bool brief = false);
+
+    // Where the brief form learns the layout's keys, when it first needs them.
+    void UseLayout(std::function<const LayoutChart*()> layout);
+    // Times in the trace count from this instant of the clock.
+    void StartClock(std::uint64_t now);
 
     // Records arrive on whichever thread made them (the driver's interrupt
     // thread for most key events).
@@ -24,6 +30,8 @@ public:
 
     // The scenario line about to run (readable trace only).
     void CommandLine(const std::string& text);
+    // A comment line of the scenario that stands alone (readable trace only).
+    void CommentLine(const std::string& text);
     // A command has run: the held key line goes out, and the output is flushed.
     void CommandDone();
     // The closing line: the text that was typed (readable trace only).
@@ -44,6 +52,7 @@ private:
     ReadableTrace readable_;
     std::function<void(const std::string&)> divert_;
     bool commandRunning_ = false;
+    std::uint64_t clockStart_ = 0;
 };
 
 }  // namespace kbdsim

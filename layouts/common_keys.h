@@ -66,7 +66,8 @@ inline constexpr std::array<std::uint8_t, kNumPadOverlayCount> kNumPadOverlayKey
 
 // The display-adjust keys 1 to 4: first setting down and up, second setting
 // down and up.
-inline constexpr std::array<std::uint8_t, 4> kDisplayAdjustKeyNumbers = {72, 73, 58, 75};
+inline constexpr std::array<std::uint8_t, kDisplayAdjustKeyCount> kDisplayAdjustKeyNumbers = {
+    72, 73, 58, 75};
 
 // The numeric pad that every layout lays over the keys 7 8 9 0 / U I O P /
 // J K L and key 58 / M and keys 72, 73, 74, in this order. What differs by

@@ -13,7 +13,7 @@
 namespace kbd {
 
 // clang-format off
-inline constexpr std::array<ComposeEntry, kComposeRecordCount> DeadKeyComposeTable = {{
+inline constexpr std::array<ComposeEntry, kComposeRecordCount> kDeadKeyComposeTable = {{
 //   base        grave   acute   circ    tilde   diaeresis
     {VK_SPACE,  {0x0060, 0x00B4, 0x005E, 0x007E, 0x00A8},   // ` ´ ^ ~ ¨
                 {0x0060, 0x00B4, 0x005E, 0x007E, 0x00A8}},  // ` ´ ^ ~ ¨

@@ -89,7 +89,7 @@ constexpr bool EmptyKeysAreTheListedOnes(const Layout& layout)
 
 constexpr bool ShiftColumnsSelectCharacters()
 {
-    for (std::uint32_t column : ShiftColumnTable) {
+    for (std::uint32_t column : kShiftColumnTable) {
         if (column < 3 || column > 8)
             return false;
     }
@@ -131,7 +131,7 @@ constexpr bool ComposeBaseKeysAreDistinct()
 {
     for (std::uint32_t i = 0; i < kComposeRecordCount; ++i) {
         for (std::uint32_t j = i + 1; j < kComposeRecordCount; ++j) {
-            if (DeadKeyComposeTable[i].baseVKey == DeadKeyComposeTable[j].baseVKey)
+            if (kDeadKeyComposeTable[i].baseVKey == kDeadKeyComposeTable[j].baseVKey)
                 return false;
         }
     }
@@ -158,7 +158,7 @@ constexpr bool NumPadOverlayLiesOnTheKeypadKeys(const Layout& layout)
 
 constexpr bool DisplayAdjustKeysAreTheirKeys(const Layout& layout)
 {
-    for (std::uint32_t i = 0; i < 4; ++i) {
+    for (std::uint32_t i = 0; i < kDisplayAdjustKeyCount; ++i) {
         if (layout.displayAdjustVKeys[i] != layout.keyTable[kDisplayAdjustKeyNumbers[i]].vkey)
             return false;
     }

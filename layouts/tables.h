@@ -18,6 +18,7 @@ inline constexpr std::uint32_t kMaxAltGrLockRecords = 18;
 inline constexpr std::uint32_t kDeadKeyCount = 5;
 inline constexpr std::uint32_t kComposeRecordCount = 8;
 inline constexpr std::uint32_t kNumPadOverlayCount = 16;
+inline constexpr std::uint32_t kDisplayAdjustKeyCount = 4;
 
 // One key of the keyboard, indexed by key number. Characters are UTF-16 code
 // units; 0 means no character in that shift state.
@@ -81,7 +82,7 @@ struct Layout {
     std::array<DeadKeyEntry, kDeadKeyCount> deadKeyList;
     std::array<std::uint16_t, 256> vkeyToScanTable;
     std::array<NumPadOverlayEntry, kNumPadOverlayCount> numPadOverlayTable;
-    std::array<std::uint16_t, 4> displayAdjustVKeys;
+    std::array<std::uint16_t, kDisplayAdjustKeyCount> displayAdjustVKeys;
     bool letterSwitch;  // the ö/ä keys follow the registry's letter switch
     std::array<std::uint8_t, 256> keyNumberByVKey = IndexKeysByVKey(keyTable);
 };
@@ -92,7 +93,7 @@ struct Layout {
 // capsAffected 0 and 1. A value is a word position of the KeyEntry: 3 is
 // chars[0] ... 8 is chars[5].
 // clang-format off
-inline constexpr std::array<std::uint32_t, 32> ShiftColumnTable = {
+inline constexpr std::array<std::uint32_t, 32> kShiftColumnTable = {
 //  caps 0  caps 1        Ctrl Shift Alt Caps
     3,      3,         // row  0
     3,      4,         // row  1                 on
@@ -138,7 +139,7 @@ constexpr std::uint32_t SelectKeyColumn(const Layout& layout, std::uint32_t shif
                                         std::uint32_t keyIndex)
 {
     std::uint32_t row = (shiftState >> 27) & 0xF;
-    return ShiftColumnTable[2 * row + layout.keyTable[keyIndex].capsAffected];
+    return kShiftColumnTable[2 * row + layout.keyTable[keyIndex].capsAffected];
 }
 
 // The character of a key at a word position from SelectKeyColumn.
@@ -200,7 +201,7 @@ constexpr std::uint16_t NumPadCharForVKey(const Layout& layout, std::uint32_t vk
 // Which display-adjust key (1..4) a virtual key is; 0 for none.
 constexpr std::uint32_t DisplayAdjustKeyNumber(const Layout& layout, std::uint32_t vkey)
 {
-    for (std::uint32_t i = 0; i < 4; ++i) {
+    for (std::uint32_t i = 0; i < kDisplayAdjustKeyCount; ++i) {
         if (layout.displayAdjustVKeys[i] == vkey)
             return i + 1;
     }

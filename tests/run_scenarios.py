@@ -19,8 +19,8 @@ matches 4294967295); booleans, strings, null and arrays exactly.
 
 Prints one line per failing case with the first mismatch, then the line
 "N passed, M failed".  Exit status 0 only when every selected case passed.
---check validates the case files (JSON, kinds, scenario commands of the
-kbdsim contract) without running anything.
+--check validates the case files (JSON expectations, kinds, a description)
+without running anything; the scenario lines themselves are kbdsim's to judge.
 """
 import argparse
 import fnmatch
@@ -46,7 +46,6 @@ class Case:
         self.desc = ''
         self.kinds = None
         self.expects = []      # (file line number, dict)
-        self.script = []       # (file line number, text) of scenario commands
         self.errors = []
 
     def parse(self):
@@ -74,8 +73,6 @@ class Case:
                 self.kinds = [k.strip() for k in m.group(1).split(',') if k.strip()]
             elif s.startswith('#?'):
                 self.desc = s[2:].strip()
-            elif s and not s.startswith('#'):
-                self.script.append((no, s))
         if self.kinds is None:
             self.kinds = []
             for _, e in self.expects:
@@ -209,78 +206,10 @@ def run_case(case, cmd, timeout):
 
 
 # ------------------------------------------------------------------ --check
-NUM = r'(?:0[xX][0-9a-fA-F]+|[0-9]+)'
-
-
-def num(tok, lo=None, hi=None):
-    if not re.fullmatch(NUM, tok):
-        return False
-    v = int(tok, 0)
-    return (lo is None or v >= lo) and (hi is None or v <= hi)
-
-
-def check_command(text):
-    """Returns None when `text` is a command of the kbdsim contract, else why not."""
-    t = text.split()
-    verb, args = t[0], t[1:]
-    if verb in ('start', 'interrupt'):
-        return None if not args else 'takes no arguments'
-    if verb in ('press', 'release', 'tap'):
-        return None if args and all(num(a, 0, 127) for a in args) else 'needs key numbers 0..127'
-    if verb in ('codes', 'queue'):
-        return None if args and all(num(a, 0, 255) for a in args) else 'needs bytes 0..255'
-    if verb == 'wait':
-        return None if len(args) == 1 and num(args[0]) else 'needs MS'
-    if verb == 'power':
-        return None if args in (['off'], ['on']) else 'power off|on'
-    if verb == 'getinfo':
-        return None if (len(args) == 1 and num(args[0])) or (len(args) == 2 and num(args[0])
-                                                             and args[1] == 'null') else 'getinfo ID [null]'
-    if verb == 'setmode':
-        if args and args[0] == 'null':
-            return None if len(args) == 1 or (len(args) == 2 and num(args[1])) else 'setmode null [ID]'
-        return None if len(args) in (2, 3) and all(num(a) for a in args) else 'setmode DELAY RATE [ID]'
-    if verb == 'initstates':
-        return None if args in ([], ['null']) else 'initstates [null]'
-    if verb == 'tounicode':
-        if len(args) < 2 or not num(args[0]) or not num(args[1]):
-            return 'tounicode VK FLAGS [OPTION...]'
-        rest = args[2:]
-        while rest:
-            o = rest.pop(0)
-            if o == 'size':
-                if not rest or not num(rest.pop(0)):
-                    return 'size N'
-            elif o not in ('nostate', 'noinfo', 'nocount', 'noshifts', 'nochars'):
-                return 'unknown option %s' % o
-        return None
-    if verb == 'set':
-        a = args
-        ok = (a[:1] == ['spi'] and (a[1:] in (['present'], ['absent']) or (len(a) == 3 and a[1] == 'fail' and num(a[2]))))
-        ok = ok or (a[:1] == ['utility'] and a[1:] in (['present'], ['absent']))
-        ok = ok or (a[:1] == ['display'] and len(a) == 3 and (
-            (a[1] in ('power', 'setting1', 'setting2') and num(a[2])) or (a[1] == 'fail' and a[2] in ('on', 'off'))))
-        ok = ok or (a[:2] == ['window', 'QZUTIL'] and a[2:] in (['present'], ['absent']))
-        ok = ok or (a[:1] == ['shared'] and len(a) == 3 and num(a[1]) and int(a[1], 0) in (0x604, 0x1600)
-                    and num(a[2]))
-        ok = ok or (a[:1] == ['ras'] and len(a) == 2 and num(a[1]))
-        ok = ok or (a[:1] == ['letterswitch'] and len(a) == 2 and (num(a[1]) or a[1] == 'absent'))
-        ok = ok or (a[:1] == ['priority'] and len(a) == 2 and (num(a[1]) or a[1] == 'none'))
-        ok = ok or (a[:2] == ['fail', 'map'] and len(a) == 3 and num(a[2], 1, 3))
-        ok = ok or (a[:1] == ['fail'] and a[1:] in (['event'], ['thread'], ['priority']))
-        ok = ok or (a[:2] == ['controller', 'busy'] and a[2:] in (['stuck'], ['normal']))
-        return None if ok else 'not a "set" line of the contract'
-    return 'unknown command'
-
-
 def check(cases):
     bad = 0
     for c in cases:
         errs = list(c.errors)
-        for no, text in c.script:
-            why = check_command(text)
-            if why:
-                errs.append('line %d: "%s": %s' % (no, text, why))
         for no, e in c.expects:
             if e['kind'] not in KINDS:
                 errs.append('line %d: unknown kind %s' % (no, e['kind']))

@@ -5,6 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev python3 libgtest-dev libgmock-dev
           libbenchmark-dev libcli11-dev libreadline-dev libxkbcommon-dev xkb-data binutils)
+# The cross compiler that builds the device's driver DLLs.
+packages+=(g++-mingw-w64-i686)
+# The trace's schema is checked with Debian's validator, which /usr/bin/python3 runs.
+packages+=(python3-jsonschema)
 # >>> arm: the cross compiler and the user-mode emulator
 packages+=(g++-arm-linux-gnueabi qemu-user)
 # <<< arm

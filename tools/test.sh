@@ -9,6 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 presets=${KBD_TEST_PRESETS:-"default asan tsan"}
+# The device DLLs: built and their tables checked (nothing runs on them).
+[ -n "${KBD_TEST_PRESETS:-}" ] || presets="$presets windows"
 # >>> arm: the ARM suite, after the plain build whose kbdsim it compares traces with
 [ -n "${KBD_TEST_PRESETS:-}" ] || presets+=" arm"
 # <<< arm

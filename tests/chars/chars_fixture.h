@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 
 #include "chars/chars.h"
 #include "events/events.h"
@@ -15,6 +14,7 @@
 #include "platform/keyboard_driver.h"
 #include "platform/platform.h"
 #include "platform/virtual_keys.h"
+#include "tests/driver_state.h"
 
 namespace kbd::test {
 
@@ -57,12 +57,6 @@ inline std::uint32_t AccentIndex()
     return deadKeys.word.load() & kDeadKeyIndexMask;
 }
 
-inline void ResetDeadKeys()
-{
-    std::destroy_at(&deadKeys);
-    std::construct_at(&deadKeys);
-}
-
 // One call and what the driver wrote.
 struct Outcome {
     std::uint32_t result;
@@ -89,19 +83,12 @@ protected:
     void SetUp() override
     {
         host::ResetEmulation();
-        ResetDeadKeys();
-        translation.altGrLock.store(0);
-        translation.numOverlay.store(0);
+        ResetDriverState(StartUp::Keep);
         keyState.fill(0);
         info = {};
     }
 
-    void TearDown() override
-    {
-        translation.altGrLock.store(0);
-        translation.numOverlay.store(0);
-        ResetDeadKeys();
-    }
+    void TearDown() override { ResetDriverState(StartUp::Keep); }
 
     Outcome Send(std::uint32_t vkey, std::uint32_t event)
     {

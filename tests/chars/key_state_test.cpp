@@ -200,14 +200,14 @@ TEST_F(CharsTest, ResetKeyForgetsEverythingButCapsLock)
     Send('A', Down);
     const std::uint8_t capsByte = keyState[VK_CAPITAL];
 
-    Outcome out = Send(KeyStateResetKey, Down);
+    Outcome out = Send(kKeyStateResetKey, Down);
 
     EXPECT_EQ(out.shiftState, kCaps | kNoChar | 0x83);
     for (std::uint32_t vkey = 0; vkey < kKeyStateArraySize; ++vkey) {
         std::uint8_t expected = 0;
         if (vkey == VK_CAPITAL)
             expected = capsByte;
-        else if (vkey == KeyStateResetKey)
+        else if (vkey == kKeyStateResetKey)
             expected = 0x83;
         EXPECT_EQ(keyState[vkey], expected) << "vkey 0x" << std::hex << vkey;
     }
@@ -219,7 +219,7 @@ TEST_F(CharsTest, ResetKeyLeavesTheInfoBlockAndTheAccentAlone)
     info = {1, 1, 1, 2, {'1', '2', 0, 0, 0}};
     deadKeys.word.store(kDeadKeyPending | 2);
 
-    EXPECT_EQ(RecordKeyEvent(keyState.data(), KeyStateResetKey, Down), KeyStateResetKey);
+    EXPECT_EQ(RecordKeyEvent(keyState.data(), kKeyStateResetKey, Down), kKeyStateResetKey);
 
     EXPECT_EQ(info.entryActive, 1u);
     EXPECT_EQ(info.digitsTyped, 1u);
@@ -240,6 +240,38 @@ TEST_F(CharsTest, AltNumberDeliversOnAltRelease)
         {'5', Down, kUntouched, kLAlt | kEntry},
         {'5', Up, kUntouched, kLAlt | kEntry},
         {VK_LMENU, Up, 65, 0},
+    });
+}
+
+// The numeric overlay's digits count as well as the digit row's: every one
+// of the ten keypad keys once.
+constexpr std::uint32_t Pad(std::uint32_t digit)
+{
+    return VK_NUMPAD0 + digit;
+}
+
+TEST_F(CharsTest, AltNumberTakesEveryKeypadDigit)
+{
+    Run({
+        {VK_LMENU, Down, kNone, kLAlt | kNoChar},
+        {Pad(1), Down, kUntouched, kLAlt | kEntry},
+        {Pad(2), Down, kUntouched, kLAlt | kEntry},
+        {Pad(3), Down, kUntouched, kLAlt | kEntry},
+        {VK_LMENU, Up, 123, 0},
+        {VK_LMENU, Down, kNone, kLAlt | kNoChar},
+        {Pad(4), Down, kUntouched, kLAlt | kEntry},
+        {Pad(5), Down, kUntouched, kLAlt | kEntry},
+        {Pad(6), Down, kUntouched, kLAlt | kEntry},
+        {VK_LMENU, Up, 456, 0},
+        {VK_LMENU, Down, kNone, kLAlt | kNoChar},
+        {Pad(7), Down, kUntouched, kLAlt | kEntry},
+        {Pad(8), Down, kUntouched, kLAlt | kEntry},
+        {Pad(9), Down, kUntouched, kLAlt | kEntry},
+        {VK_LMENU, Up, 789, 0},
+        {VK_LMENU, Down, kNone, kLAlt | kNoChar},
+        {Pad(9), Down, kUntouched, kLAlt | kEntry},
+        {Pad(0), Down, kUntouched, kLAlt | kEntry},
+        {VK_LMENU, Up, 90, 0},
     });
 }
 

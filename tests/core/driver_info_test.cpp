@@ -5,12 +5,12 @@
 
 #include <climits>
 #include <cstdint>
-#include <new>
 #include <vector>
 
 #include "core/core.h"
 #include "platform/keyboard_driver.h"
 #include "platform/platform.h"
+#include "tests/driver_state.h"
 
 namespace {
 
@@ -25,8 +25,7 @@ protected:
     // The settings as at load.
     void SetUp() override
     {
-        kbd::autoRepeat.~AutoRepeatSettings();
-        new (&kbd::autoRepeat) kbd::AutoRepeatSettings();
+        kbd::test::ResetDriverState(kbd::test::StartUp::Keep);
     }
 
     struct Answer {

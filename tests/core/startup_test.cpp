@@ -42,6 +42,19 @@ void SecondCallback(std::uint32_t vkey, std::uint32_t scanCode, std::uint32_t fl
     secondLog.lastThread = std::this_thread::get_id();
 }
 
+// A thread of the display's that waits once for the standby pulse.
+struct StandbyWaiter {
+    platform::Handle event = nullptr;
+    std::uint32_t result = 0xDEAD;
+};
+
+std::uint32_t WaitForStandby(void* argument)
+{
+    auto* waiter = static_cast<StandbyWaiter*>(argument);
+    waiter->result = platform::WaitForEvent(waiter->event, platform::kWaitForever);
+    return 0;
+}
+
 // The kinds of the trace lines, with the numbers that matter here.
 Lines Trace()
 {
@@ -79,7 +92,7 @@ TEST(StartUp, OnlyTheFirstStartCounts)
     EXPECT_EQ(firstLog.events, std::vector<Event>{(Event{0x10000, 0, 0})});
     EXPECT_EQ(firstLog.lastThread, std::this_thread::get_id());
     EXPECT_EQ(Trace(), (Lines{"spi", "thread 145 ok"}));
-    EXPECT_EQ(host::ThreadPriority(kbd::core.interruptThread), kbd::DefaultThreadPriority);
+    EXPECT_EQ(host::ThreadPriority(kbd::core.interruptThread), kbd::kDefaultThreadPriority);
     host::WaitUntilIdle();
     host::TakeTrace();
 
@@ -98,6 +111,22 @@ TEST(StartUp, OnlyTheFirstStartCounts)
     EXPECT_FALSE(firstLog.events.empty());
     EXPECT_NE(firstLog.lastThread, std::this_thread::get_id());
     EXPECT_EQ(secondLog.events, std::vector<Event>{});
+
+    // The display's own threads wait on the standby event: one key press
+    // releases every one of them, not just the first in line.
+    platform::Handle standby = platform::CreateEventObject(true, false, "DisplayStandbyEvent");
+    StandbyWaiter first{standby}, second{standby};
+    platform::StartThread(WaitForStandby, &first);
+    platform::StartThread(WaitForStandby, &second);
+    host::WaitUntilIdle();
+    host::ControllerQueue({0x32});
+    host::RaiseInterrupt(host::kKeyboardInterrupt);
+    host::WaitUntilIdle();
+    EXPECT_EQ(first.result, platform::kWaitSignalled);
+    EXPECT_EQ(second.result, platform::kWaitSignalled);
+    // Let a waiter the pulse missed go, so that no thread outlives the test.
+    platform::SetEventObject(standby);
+    host::WaitUntilIdle();
 }
 
 }  // namespace

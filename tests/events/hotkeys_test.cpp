@@ -330,17 +330,17 @@ TEST_F(TranslationTest, EveryKeyDownPulsesFirstAndNoKeyUpDoes)
 
 TEST_F(TranslationTest, ModeReportsOpenTheUtilityDeviceEachTime)
 {
-    kbd::ReportModeOn(kbd::ModeCapsLock);
-    kbd::ReportModeOff(kbd::ModeNumOverlay);
+    kbd::ReportModeOn(kbd::kModeCapsLock);
+    kbd::ReportModeOff(kbd::kModeNumOverlay);
     kbd::ReportModeOn(0x12345678);
     EXPECT_EQ(TakeEffects(),
               (std::vector<std::string>{EffectMode(0x64, true), EffectMode(0x6B, false),
                                         EffectMode(0x12345678, true)}));
     host::UtilitySetPresent(false);
-    kbd::ReportModeOn(kbd::ModeAltGrLock);
+    kbd::ReportModeOn(kbd::kModeAltGrLock);
     EXPECT_EQ(TakeEffects(), std::vector<std::string>{});
     host::UtilitySetPresent(true);
-    kbd::ReportModeOff(kbd::ModeAltGrLock);
+    kbd::ReportModeOff(kbd::kModeAltGrLock);
     EXPECT_EQ(TakeEffects(), std::vector<std::string>{EffectMode(0x69, false)});
 }
 
@@ -389,11 +389,11 @@ TEST_F(TranslationTest, StepDisplaySettingAddsOrSubtractsExactly4)
     }
 }
 
-TEST_F(TranslationTest, UtilityKeyRouteIsTheConnectionCount)
+TEST_F(TranslationTest, RemoteAccessConnectionsAreCounted)
 {
-    EXPECT_EQ(kbd::QueryUtilityKeyRoute(), 0u);
+    EXPECT_EQ(kbd::CountRemoteAccessConnections(), 0u);
     host::RasSetActiveConnections(3);
-    EXPECT_EQ(kbd::QueryUtilityKeyRoute(), 3u);
+    EXPECT_EQ(kbd::CountRemoteAccessConnections(), 3u);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <memory>
 #include <type_traits>
 #include <variant>
 
@@ -13,6 +12,7 @@
 #include "host/trace.h"
 #include "layouts/tables.h"
 #include "link/link.h"
+#include "tests/driver_state.h"
 
 namespace evtest {
 
@@ -106,16 +106,10 @@ std::string EffectSharedWrite(std::uint32_t offset, std::uint32_t value)
     return "write " + Hex(kbd::kSharedPageBase + offset) + " = " + std::to_string(value);
 }
 
-void ResetTranslation()
-{
-    std::destroy_at(&kbd::translation);
-    std::construct_at(&kbd::translation);
-}
-
 void ResetAll()
 {
     host::ResetEmulation();
-    ResetTranslation();
+    kbd::test::ResetDriverState(kbd::test::StartUp::Keep);
     host::TakeTrace();
 }
 

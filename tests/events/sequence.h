@@ -86,7 +86,6 @@ std::string EffectMessage(std::uint32_t window, std::uint32_t message,
 std::string EffectSharedWrite(std::uint32_t offset, std::uint32_t value);
 
 // Translation state as at load, the emulation at its defaults, no trace.
-void ResetTranslation();
 void ResetAll();
 
 // One call of TranslateKeyDown or TranslateKeyUp. Also checks that the call

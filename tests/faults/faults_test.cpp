@@ -20,7 +20,6 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -36,6 +35,7 @@
 #include "link/link.h"
 #include "platform/keyboard_driver.h"
 #include "platform/platform.h"
+#include "tests/driver_state.h"
 
 namespace {
 
@@ -236,22 +236,19 @@ Lines RecordedState()
     auto add = [&words](const std::string& name, std::uint32_t value) {
         words.push_back(name + " " + Hex(value));
     };
-    add("leftShiftHeld", t.leftShiftHeld);
-    add("rightShiftHeld", t.rightShiftHeld);
-    add("leftCtrlHeld", t.leftCtrlHeld);
-    add("rightCtrlHeld", t.rightCtrlHeld);
-    add("leftAltHeld", t.leftAltHeld);
-    add("rightAltHeld", t.rightAltHeld);
-    add("leftAltReported", t.leftAltReported);
-    add("rightAltReported", t.rightAltReported);
+    auto addPair = [&add](const std::string& name, const kbd::SidePair& pair) {
+        add(name + ".left", pair.left);
+        add(name + ".right", pair.right);
+    };
+    addPair("shiftHeld", t.shiftHeld);
+    addPair("ctrlHeld", t.ctrlHeld);
+    addPair("altHeld", t.altHeld);
+    addPair("altReported", t.altReported);
     add("altRestored", t.altRestored);
-    add("leftShiftSent", t.leftShiftSent);
-    add("rightShiftSent", t.rightShiftSent);
+    addPair("shiftSent", t.shiftSent);
     add("backSent", t.backSent);
-    add("leftSent", t.leftSent);
-    add("upSent", t.upSent);
-    add("rightSent", t.rightSent);
-    add("downSent", t.downSent);
+    for (std::uint32_t i = 0; i < std::size(t.arrowSent); ++i)
+        add("arrowSent[" + std::to_string(i) + "]", t.arrowSent[i]);
     for (std::uint32_t i = 0; i < std::size(t.adjustKeySent); ++i)
         add("adjustKeySent[" + std::to_string(i) + "]", t.adjustKeySent[i]);
     for (std::uint32_t i = 0; i < std::size(t.chordKeyHeld); ++i)
@@ -273,19 +270,10 @@ Lines RecordedState()
 // reaches it: its last key was released, so it waits without a time-out.
 void ResetDriver()
 {
-    platform::BindInterrupt(kbd::KeyboardSysIntr,
+    platform::BindInterrupt(kbd::kKeyboardSysIntr,
                             platform::CreateEventObject(false, false, nullptr));
     host::ResetEmulation();
-    std::destroy_at(&kbd::core);
-    std::construct_at(&kbd::core);
-    std::destroy_at(&kbd::link);
-    std::construct_at(&kbd::link);
-    std::destroy_at(&kbd::translation);
-    std::construct_at(&kbd::translation);
-    std::destroy_at(&kbd::deadKeys);
-    std::construct_at(&kbd::deadKeys);
-    std::destroy_at(&kbd::autoRepeat);
-    std::construct_at(&kbd::autoRepeat);
+    kbd::test::ResetDriverState(kbd::test::StartUp::Forget);
     windowing.Clear();
 }
 

@@ -8,14 +8,20 @@ named by their role.
 
 With --docs it also checks that DIR/chart-<layout>.svg, the pictures the
 README shows, are the charts the libraries draw now (tools/charts.sh
-redraws them).
+redraws them), and renders each to PNG at the README's width with
+rsvg-convert. Every text must be readable there: large enough, and at least
+4.5:1 against what is behind it.
 Ends with the line "N passed, M failed".
 """
 import argparse
 import os
+import re
 import shlex
+import shutil
+import struct
 import subprocess
 import sys
+import tempfile
 import xml.etree.ElementTree as ElementTree
 
 SVG = '{http://www.w3.org/2000/svg}'
@@ -68,6 +74,98 @@ ABSENT = [
 ]
 
 
+# The width the README shows the charts at, and what a text needs there.
+README_WIDTH = 880
+SMALLEST_TEXT = 9.0   # pixels, once scaled to README_WIDTH
+LEAST_CONTRAST = 4.5
+
+# (text class, the fill behind it): every pairing the chart draws.
+PAIRINGS = [
+    ('title', '#ffffff'), ('subtitle', '#ffffff'), ('note', '#ffffff'), ('deadnote', '#ffffff'),
+    ('number', 'cap'), ('number', 'deadkey'), ('number', 'role'),
+    ('base', 'cap'), ('shift', 'cap'), ('letter', 'cap'), ('altgr', 'cap'), ('lock', 'cap'),
+    ('dead', 'cap'), ('dead', 'deadkey'), ('altgr', 'deadkey'), ('lock', 'deadkey'),
+    ('base', 'deadkey'), ('shift', 'deadkey'), ('overlay', 'pad'), ('role', 'role'),
+]
+
+# (layout, note that must be there): dead keys that releasing Alt uses up.
+NOTES = [('latam', 'Key 75: releasing Alt uses up the dead ^ of Ctrl+Alt+75')]
+
+
+def luminance(colour):
+    colour = colour.lstrip('#')
+    if len(colour) == 3:
+        colour = ''.join(c * 2 for c in colour)
+    channels = [int(colour[i:i + 2], 16) / 255 for i in (0, 2, 4)]
+    linear = [c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4 for c in channels]
+    return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+
+
+def contrast(a, b):
+    high, low = sorted((luminance(a), luminance(b)), reverse=True)
+    return (high + 0.05) / (low + 0.05)
+
+
+def style_rules(svg):
+    """{selector: {property: value}} from the chart's style sheet."""
+    sheet = re.search(r'<style>(.*?)</style>', svg, re.S).group(1)
+    rules = {}
+    for selectors, body in re.findall(r'([^{}]+)\{([^}]*)\}', sheet):
+        properties = dict(p.split(':', 1) for p in body.split(';') if ':' in p)
+        for selector in selectors.split(','):
+            rules.setdefault(selector.strip(), {}).update(properties)
+    return rules
+
+
+def readability_problems(svg):
+    rules = style_rules(svg)
+    width = int(re.search(r'<svg[^>]* width="(\d+)"', svg).group(1))
+    scale = README_WIDTH / width
+    text_fill = rules['text']['fill']
+    problems = []
+    for selector, properties in rules.items():
+        size = properties.get('font-size')
+        if size and float(size.rstrip('px')) * scale < SMALLEST_TEXT:
+            problems.append('%s is %.1f px at %d wide' % (selector, float(size.rstrip('px')) * scale,
+                                                          README_WIDTH))
+    def fill_of(cls, text):
+        for selector in (('text.' if text else 'rect.') + cls, '.' + cls):
+            if 'fill' in rules.get(selector, {}):
+                return rules[selector]['fill']
+        return text_fill if text else None
+    for cls, behind in PAIRINGS:
+        back = behind if behind.startswith('#') else fill_of(behind, False) or fill_of('cap', False)
+        front = fill_of(cls, True)
+        ratio = contrast(front, back)
+        if ratio < LEAST_CONTRAST:
+            problems.append('%s (%s) on %s (%s): %.2f:1' % (cls, front, behind, back, ratio))
+    return problems
+
+
+def png_size(path):
+    with open(path, 'rb') as f:
+        header = f.read(24)
+    if header[:8] != b'\x89PNG\r\n\x1a\n':
+        return None
+    return struct.unpack('>II', header[16:24])
+
+
+def render_problem(svg_path):
+    """Renders the chart as the README shows it; None when that works."""
+    if shutil.which('rsvg-convert') is None:
+        return 'rsvg-convert is not installed (Debian: librsvg2-bin)'
+    with tempfile.TemporaryDirectory() as directory:
+        png = os.path.join(directory, 'chart.png')
+        run = subprocess.run(['rsvg-convert', '-w', str(README_WIDTH), '-o', png, svg_path],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+        if run.returncode != 0:
+            return 'rsvg-convert failed: %s' % run.stderr.decode(errors='replace')
+        size = png_size(png)
+        if size is None or size[0] != README_WIDTH:
+            return 'rendered as %s, not %d pixels wide' % (size, README_WIDTH)
+    return None
+
+
 def legends(svg):
     """{key number: [(class, text)]} from the chart's key groups."""
     root = ElementTree.fromstring(svg)
@@ -95,12 +193,25 @@ def main():
         try:
             if run.returncode != 0:
                 raise ValueError('exit %d: %s' % (run.returncode, run.stderr.decode()))
-            charts[layout] = legends(run.stdout.decode('utf-8'))
+            svg = run.stdout.decode('utf-8')
+            charts[layout] = legends(svg)
             passed += 1
         except (ValueError, ElementTree.ParseError) as error:
             print('FAIL %s: no chart: %s' % (layout, error))
             failed += 1
             continue
+        problems = readability_problems(svg)
+        for problem in problems:
+            print('FAIL %s: not readable at %d pixels: %s' % (layout, README_WIDTH, problem))
+        failed += 1 if problems else 0
+        passed += 0 if problems else 1
+        for where, note in NOTES:
+            if where == layout:
+                if note in svg:
+                    passed += 1
+                else:
+                    failed += 1
+                    print('FAIL %s: no note %r' % (layout, note))
         if args.docs:
             path = os.path.join(args.docs, 'chart-%s.svg' % layout)
             try:
@@ -114,6 +225,12 @@ def main():
                 failed += 1
                 print('FAIL %s: %s is not the chart the library draws now; tools/charts.sh '
                       'redraws it' % (layout, path))
+            problem = render_problem(path) if current else None
+            if problem is None:
+                passed += 1
+            else:
+                failed += 1
+                print('FAIL %s: %s: %s' % (layout, path, problem))
 
     for layout, number, cls, text in LEGENDS:
         if layout not in charts:

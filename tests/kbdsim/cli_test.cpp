@@ -142,6 +142,39 @@ TEST_F(KbdsimCli, BadOptionsExitWithTwo)
     }
 }
 
+// The library is named once: before the command or after it, not both; and
+// the trace's options do not go with the commands that draw or list.
+TEST_F(KbdsimCli, CommandsRefuseOptionsThatDoNotApply)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--layout", "nordic", "chart", "--driver", "x.so"},
+        {"--layout", "latam", "chart", "--layout", "brazil"},
+        {"--driver", "x.so", "keys", "--layout", "brazil"},
+        {"--json", "chart"},
+        {"--json", "keys"},
+        {"--realtime", "howto", "a"},
+        {"--brief", "chart"},
+        {"--brief", "--verbose"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        Outcome run = Run(args);
+        EXPECT_EQ(run.status, 2) << args[0] << " " << args[1];
+        EXPECT_FALSE(run.err.empty()) << args[0];
+        EXPECT_TRUE(run.out.empty()) << args[0];
+    }
+}
+
+TEST_F(KbdsimCli, VersionAndTheWordHelp)
+{
+    Outcome version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("kbdsim ", 0), 0u) << version.out;
+
+    Outcome help = Run({"help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("kbdsim --help"), std::string::npos) << help.out;
+}
+
 TEST_F(KbdsimCli, UnknownLayoutNamesTheLayouts)
 {
     Outcome run = Run({"--layout", "klingon"});
@@ -205,6 +238,93 @@ TEST_F(KbdsimCli, HelpNamesTheKeysTheLiveSessionAndTheCharts)
     for (const char* word :
          {"lshift", "altgrlock", "utility", "digit0", "chord1", "Live session", "kbdsim chart"})
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
+}
+
+// ---------------------------------------------------------------- bad input
+// Each bad input, and what the message must hold and must not.
+TEST_F(KbdsimCli, BadInputIsShownEscapedAndCut)
+{
+    struct Case {
+        std::string script;
+        std::vector<std::string> says;
+    };
+    const std::string longWord(4 << 20, 'x');
+    const Case cases[] = {
+        // A binary file: the NUL byte does not end the message.
+        {std::string("tap 1\n\x7F"
+                     "ELF\x02\x01\0\0rest\n",
+                     19),
+         {":2:", "\\x7FELF\\x02\\x01\\x00\\x00rest"}},
+        // An escape sequence in a script never reaches the terminal raw.
+        {"tap 1\n\x1b]0;owned\x07\x1b[2J\n", {":2:", "\\e]0;owned\\a\\e[2J"}},
+        // One enormous word: a short message.
+        {"tap " + longWord + "\n", {":1:", "more bytes"}},
+    };
+    for (const Case& c : cases) {
+        Outcome run = Run({"-"}, c.script);
+        EXPECT_EQ(run.status, 2);
+        for (const std::string& word : c.says)
+            EXPECT_NE(run.err.find(word), std::string::npos)
+                << word << " in " << run.err.substr(0, 500);
+        EXPECT_LT(run.err.size(), 1000u);
+        for (char byte : run.err)
+            EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20)
+                << "a raw control byte in " << run.err.substr(0, 500);
+    }
+}
+
+TEST_F(KbdsimCli, ControlBytesOnTheCommandLineAreShownEscaped)
+{
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--layout", "\x1b[2J"},
+                                                 std::vector<std::string>{"\x1b[2J.kbd"}}) {
+        Outcome run = Run(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("[2J"), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(KbdsimCli, AByteOrderMarkStartsAScriptLikeAnyEditorWrites)
+{
+    Outcome run = Run({"--json", Script("bom.kbd", "\xEF\xBB\xBFgetinfo 0\n")});
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\"words\": [36, 2]"), std::string::npos) << run.out;
+}
+
+TEST_F(KbdsimCli, AScriptThatStopsShowsWhatWasTyped)
+{
+    Outcome run = Run({"--verbose"}, "tap a\ntap b\ntap zz\ntap c\n");
+
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(Lines(run.out).back(), "typed: \"ab\"") << run.out;
+    EXPECT_NE(run.err.find("<stdin>:3:"), std::string::npos) << run.err;
+}
+
+TEST_F(KbdsimCli, AnEmptyScenarioSaysItDidNothing)
+{
+    for (const std::string& script : {std::string(""), std::string("# only a comment\n\n")}) {
+        Outcome run = Run({"--json"}, script);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_NE(run.err.find("nothing ran"), std::string::npos) << run.err;
+    }
+}
+
+// ---------------------------------------------------------------- the readable trace
+TEST_F(KbdsimCli, TheBriefTraceNamesKeysAndHidesTheExchanges)
+{
+    Outcome run = Run({"--brief"}, "# dead keys\ntap 28 e\nwait 600\n");
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* part : {"# dead keys", "── tap 28 e", "key 28 VK_OEM_4       press   dead ´",
+                             "key 35 e              press   \"é\"", "typed: \"é\""})
+        EXPECT_NE(run.out.find(part), std::string::npos) << part << " in " << run.out;
+    for (const char* hidden : {"acknowledged", "SPI1", "frame", "pulsed"})
+        EXPECT_EQ(run.out.find(hidden), std::string::npos) << hidden << " in " << run.out;
+
+    Outcome verbose = Run({"--verbose"}, "tap 28 e\n");
+    EXPECT_NE(verbose.out.find("acknowledged"), std::string::npos) << verbose.out;
 }
 
 // ---------------------------------------------------------------- key names

@@ -80,8 +80,9 @@ def test_typing_help_errors_and_the_end(kbdsim, home):
     s.wait_for('live session')
     s.wait_for(PROMPT)
     s.line('tap h i')
-    s.wait_for('"h" U+0068')
-    s.wait_for('"i" U+0069')
+    s.wait_for('key 54 h')  # the brief trace, on a terminal
+    s.wait_for('"h"')
+    s.wait_for('"i"')
     s.wait_for('typed so far: "hi"')
     s.wait_for(PROMPT)
     s.line('pres a')
@@ -98,7 +99,7 @@ def test_typing_help_errors_and_the_end(kbdsim, home):
     s.wait_for('press K...')
     s.wait_for(PROMPT)
     s.type('tap lsh\t\r')  # Tab completes the key name
-    s.wait_for('VK_LSHIFT')
+    s.wait_for('key 83 lshift')
     s.wait_for(PROMPT)
     s.type('\x04')  # Ctrl-D on an empty line ends the session
     s.wait_for('typed: "hi"')
@@ -115,7 +116,7 @@ def test_colour_on_a_terminal_and_quit(kbdsim, home):
     s.wait_for('brazil')
     s.wait_for(PROMPT)
     s.line('tap 58')  # ç on the Brazilian layout
-    s.wait_for('U+00E7')
+    s.wait_for('"ç"')
     s.wait_for(PROMPT)
     s.line('quit')
     s.wait_for('typed: "ç"')
@@ -124,7 +125,7 @@ def test_colour_on_a_terminal_and_quit(kbdsim, home):
 
 
 def test_realtime_repeat_streams_until_release(kbdsim, home):
-    s = Session(kbdsim, ['--realtime'], home)
+    s = Session(kbdsim, ['--realtime', '--verbose'], home)
     s.wait_for(PROMPT)
     s.line('press a')
     s.wait_for('press   VK_A')
@@ -140,8 +141,63 @@ def test_realtime_repeat_streams_until_release(kbdsim, home):
     assert s.finish() == 0
 
 
+def test_ctrl_c_lets_go_of_held_keys(kbdsim, home):
+    s = Session(kbdsim, ['--realtime'], home)
+    s.wait_for(PROMPT)
+    s.line('press a')
+    s.wait_for('key 49 a')
+    s.wait_for('repeat  "a"')
+    s.type('\x03')  # Ctrl-C at the prompt: the held key is let go, its repeat stops
+    s.wait_for('release 49')
+    s.wait_for('key 49 a              release')
+    s.wait_for(PROMPT)
+    s.line('quit')
+    s.wait_for('typed: "aa')
+    tail = s.seen[s.seen.index('release 49'):]
+    assert 'repeat' not in tail, 'repeats after Ctrl-C:\n' + tail
+    assert s.finish() == 0
+
+
+def test_ctrl_c_ends_a_wait_not_the_session(kbdsim, home):
+    s = Session(kbdsim, ['--realtime'], home)
+    s.wait_for(PROMPT)
+    s.line('tap a')
+    s.wait_for(PROMPT)
+    s.line('wait 3600000')
+    s.wait_for('Ctrl-C ends the wait')
+    s.type('\x03')
+    s.wait_for('the wait ended early')
+    s.wait_for(PROMPT)
+    s.line('quit')
+    s.wait_for('typed: "a"')
+    assert s.finish() == 0
+
+
+def test_type_howto_and_completion(kbdsim, home):
+    s = Session(kbdsim, ['--layout', 'latam'], home)
+    s.wait_for(PROMPT)
+    s.type('ty\t¿Qué?\r')  # Tab completes type
+    s.wait_for('typed so far: "¿Qué?"')
+    s.wait_for(PROMPT)
+    s.line('howto ñ')
+    s.wait_for('ñ: key 58')
+    s.wait_for(PROMPT)
+    s.type('tap ñ\r')
+    s.wait_for('on latam ñ is key 58')
+    s.wait_for(PROMPT)
+    s.type('pow\tof\t\r')  # power off, completed word by word
+    s.wait_for('KeybdDriverPowerHandler')
+    s.wait_for(PROMPT)
+    s.line('quit')
+    assert s.finish() == 0
+    with open(os.path.join(home, '.kbdsim_history'), encoding='utf-8') as f:
+        history = f.read().splitlines()
+    assert 'power off ' in history, history
+
+
 TESTS = [test_typing_help_errors_and_the_end, test_colour_on_a_terminal_and_quit,
-         test_realtime_repeat_streams_until_release]
+         test_realtime_repeat_streams_until_release, test_ctrl_c_lets_go_of_held_keys,
+         test_ctrl_c_ends_a_wait_not_the_session, test_type_howto_and_completion]
 
 
 def main():

@@ -109,6 +109,38 @@ TEST(ScriptLine, ToUnicodeOptions)
     EXPECT_TRUE(all.noState && all.noInfo && all.noCount && all.noShifts && all.noChars);
 }
 
+// type takes the rest of the line, or a quoted text with escapes.
+TEST(ScriptLine, TypeTakesTheTextToTheEndOfTheLine)
+{
+    struct Case {
+        const char* line;
+        std::vector<std::uint32_t> text;
+    };
+    const Case cases[] = {
+        {"type hello", {'h', 'e', 'l', 'l', 'o'}},
+        {"  TYPE  a b   # a comment", {'a', ' ', 'b'}},
+        {"type ö€", {0xF6, 0x20AC}},
+        {R"(type "# \"x\" ")", {'#', ' ', '"', 'x', '"', ' '}},
+        {R"(type "a\bb\t\r\n\e\x41\\")", {'a', 8, 'b', 9, 13, 10, 0x1B, 'A', '\\'}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parse<TypeCommand>(c.line).text, c.text) << c.line;
+    EXPECT_TRUE(StartsDriverFirst(*ParseLine("type a").command));
+    EXPECT_FALSE(ParseLine("typewriter").error.empty()) << "another word, not type";
+}
+
+// A byte-order mark, as some editors begin a file with, is no part of the line.
+TEST(ScriptLine, AByteOrderMarkIsAccepted)
+{
+    EXPECT_EQ(Parse<KeysCommand>("\xEF\xBB\xBFtap 49").keys, (std::vector<std::uint8_t>{49}));
+}
+
+TEST(ScriptLine, AWordThatIsNoKeyNameIsKeptForAHint)
+{
+    EXPECT_EQ(ParseLine("tap ö").unknownKey, "ö");
+    EXPECT_EQ(ParseLine("tap 200").unknownKey, "");
+}
+
 TEST(ScriptLine, SetLines)
 {
     struct Case {
@@ -203,13 +235,40 @@ TEST(ScriptLine, BadLinesSayWhatIsWrongAndWhatWouldBeRight)
         {"set fail disk", {"map", "event", "thread", "priority"}},
         {"set controller busy maybe", {"stuck or normal"}},
         {"set priority -3", {"negative"}},
+        {"type", {"type TEXT"}},
+        {"type \"abc", {"closing"}},
+        {"type \"a\" b", {"'b'"}},
+        {"type \"\\q\"", {"escape", "\\q"}},
+        // Bytes that would act on a terminal are shown escaped, never raw.
+        {"\x1b[31mtap 1", {"unknown command '\\e[31mtap'"}},
+        {"tap \x1b]0;title\x07", {"'\\e]0;title\\a'"}},
+        {"tap a\x01", {"'a\\x01'"}},
+        {"tap \xFF", {"'\\xFF'"}},
     };
     for (const Case& c : cases) {
         ParsedLine parsed = ParseLine(c.line);
         EXPECT_FALSE(parsed.command.has_value()) << c.line;
+        for (char byte : parsed.error)
+            EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20)
+                << c.line << ": a raw control byte in \"" << parsed.error << "\"";
         for (const char* word : c.says)
             EXPECT_NE(parsed.error.find(word), std::string::npos)
                 << c.line << ": \"" << parsed.error << "\" lacks \"" << word << "\"";
+    }
+}
+
+// A long bad word costs no more than reading it, and the message shows a
+// readable piece of it.
+TEST(ScriptLine, ALongBadWordGivesAShortMessageAtOnce)
+{
+    for (std::string line :
+         {"tap " + std::string(4 << 20, 'x'), std::string(4 << 20, 'q'),
+          "set " + std::string(4 << 20, 's'), "tap " + std::string(4 << 20, '7')}) {
+        ParsedLine parsed = ParseLine(line);
+        EXPECT_FALSE(parsed.error.empty());
+        EXPECT_LT(parsed.error.size(), 700u) << parsed.error.substr(0, 700);
+        EXPECT_NE(parsed.error.find("more bytes"), std::string::npos)
+            << parsed.error.substr(0, 700);
     }
 }
 

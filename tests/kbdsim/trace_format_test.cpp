@@ -189,6 +189,109 @@ TEST(ReadableTrace, TypedTextIsQuoted)
     EXPECT_EQ(trace.TypedText({'a', '\r'}), "typed: \"a\\r\"\n");
 }
 
+TEST(VisibleText, WhatWouldNotPrintIsEscapedAndLongTextIsCut)
+{
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"tap a", "tap a"},
+        {"ö € 😀", "ö € 😀"},
+        {"\x1b[31mred", "\\e[31mred"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"\xEF\xBB\xBFtap", "\\u{FEFF}tap"},
+        {"\xFF\xC3", "\\xFF\\xC3"},
+        {"\r\t\x7F", "\\r\\t\\x7F"},
+        {std::string(50, 'x'), std::string(40, 'x') + "… (10 more bytes)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VisibleText(c.text, 40), c.shown);
+}
+
+// The brief form: one line per key event with its key, what it did and
+// what was held; the device's actions in words; the exchanges behind them
+// left out.
+TEST(BriefTrace, OneLinePerKeyEventWithItsCharacterAndModifiers)
+{
+    ReadableTrace trace(false, true);
+    EXPECT_EQ(trace.Add({0, host::SpiLine{{0x90}, {49}, true}}), "");
+    trace.Add({0, host::KeyLine{0x41, 0x1E, 0x80}});
+    EXPECT_EQ(trace.Add({0, host::CharLine{0x41, 0x80, 0, 0, 1, 0x41, 0x20000083}}),
+              "      0 ms  key 49 a              press   \"A\"             with Shift\n");
+    trace.Add({600, host::KeyLine{0x41, 0x1E, 0x80}});
+    EXPECT_NE(
+        trace.Add({600, host::CharLine{0x41, 0xC0, 0, 0, 1, 0x61, 0x083}}).find("repeat  \"a\""),
+        std::string::npos);
+    trace.Add({700, host::KeyLine{0x41, 0x1E, 0}});
+    EXPECT_EQ(trace.Add({700, host::CharLine{0x41, 0, 0, 0, 1, std::nullopt, 0x10003}}),
+              "    700 ms  key 49 a              release\n");
+}
+
+TEST(BriefTrace, ModifiersByNameAndTheLocksAsTheUtilityDriverWasTold)
+{
+    ReadableTrace trace(false, true);
+    EXPECT_EQ(trace.Add({0, host::ModeLine{0x69, true}}),
+              "      0 ms  AltGr lock on (told to the utility driver)\n");
+    trace.Add({0, host::ModeLine{0x6B, true}});
+    trace.Add({0, host::SpiLine{{0x90}, {114}, true}});
+    trace.Add({0, host::KeyLine{0xA2, 0x1D, 0x80}});
+    std::string line = trace.Add({0, host::CharLine{0xA2, 0x80, 0, 0, 1, 0xFF, 0x48010083}});
+    for (const char* part :
+         {"key 114 lctrl", "no character", "Ctrl, Caps Lock, AltGr lock, overlay"})
+        EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+}
+
+TEST(BriefTrace, ExchangesShowOnlyWhenTheyFail)
+{
+    struct Case {
+        host::TraceBody body;
+        const char* says;  // empty: nothing shown
+    };
+    const Case cases[] = {
+        {host::AckLine{}, ""},
+        {host::PulseLine{}, ""},
+        {host::SpiLine{{0x90}, {49}, true}, ""},
+        {host::FrameLine{{0x90}, {0x31}}, ""},
+        {host::RegisterLine{0xA4400400, 0x2000}, ""},
+        {host::ThreadLine{145, true}, ""},
+        {host::ThreadLine{145, false}, "could not be set"},
+        {host::SpiLine{{0x90}, {}, false}, "\"SPI1:\""},
+        {host::EscapeLine{0xC0230004, 1, -4, 1}, "display setting 1"},
+        {host::MessageLine{0x1234, "", 0x201, true}, "message 0x201"},
+        {host::CallLine{"KeybdDriverGetInfo", 1, 0, std::vector<std::int32_t>{36, 2}},
+         "KeybdDriverGetInfo"},
+    };
+    for (const Case& c : cases) {
+        ReadableTrace trace(false, true);
+        std::string text = trace.Add({0, c.body});
+        if (*c.says == '\0')
+            EXPECT_EQ(text, "") << text;
+        else
+            EXPECT_NE(text.find(c.says), std::string::npos) << c.says << " in " << text;
+    }
+}
+
+TEST(BriefTrace, DeadKeysAreNamedFromTheLayout)
+{
+    LayoutChart chart;
+    ChartKey& acute = chart.keys[28];
+    acute.delivers = true;
+    acute.vk = 0xDB;
+    acute.scan = 0x0D;
+    acute.base = Legend{0xB4, true};
+    acute.shift = Legend{0x60, true};
+    ReadableTrace trace(false, true);
+    trace.UseLayout([&chart] { return &chart; });
+    trace.Add({0, host::KeyLine{0xDB, 0x0D, 0x80}});
+    std::string line = trace.Add({0, host::CharLine{0xDB, 0x80, 0, 0, 1, 0xFF, 0x10083}});
+    EXPECT_NE(line.find("key 28 VK_OEM_4"), std::string::npos) << line;
+    EXPECT_NE(line.find("dead ´"), std::string::npos) << line;
+    trace.Add({0, host::KeyLine{0xDB, 0x0D, 0x80}});
+    line = trace.Add({0, host::CharLine{0xDB, 0x80, 0, 0, 1, 0xFF, 0x20010083}});
+    EXPECT_NE(line.find("dead `"), std::string::npos) << line;
+}
+
 TEST(ReadableTrace, ColourOnlyWhenAsked)
 {
     ReadableTrace plain(false), coloured(true);

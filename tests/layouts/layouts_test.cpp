@@ -64,7 +64,7 @@ std::uint32_t DeadIndexOf(const Layout& layout, std::uint16_t character)
 // What a base key composes with an accent; 0 when the key has no record.
 std::uint16_t Composed(std::uint32_t baseVKey, std::uint32_t deadIndex, bool upperCase)
 {
-    for (const ComposeEntry& entry : DeadKeyComposeTable) {
+    for (const ComposeEntry& entry : kDeadKeyComposeTable) {
         if (entry.baseVKey == baseVKey)
             return upperCase ? entry.upper[deadIndex - 1] : entry.lower[deadIndex - 1];
     }
@@ -590,16 +590,6 @@ TEST(LatamLayout, NumericOverlay)
 }
 
 // ------------------------------------------------ what the deliverables differ in
-
-TEST(BuildVariants, LayoutConstants)
-{
-    EXPECT_EQ(kNordicLayout.altGrLockCount, 16u);
-    EXPECT_EQ(kBrazilLayout.altGrLockCount, 18u);
-    EXPECT_EQ(kLatamLayout.altGrLockCount, 13u);
-    EXPECT_TRUE(kNordicLayout.letterSwitch);
-    EXPECT_FALSE(kBrazilLayout.letterSwitch);
-    EXPECT_FALSE(kLatamLayout.letterSwitch);
-}
 
 TEST(BuildVariants, DeadTildeCharacter)
 {

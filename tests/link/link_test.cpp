@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
-#include <new>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -22,6 +21,7 @@
 #include "host/trace.h"
 #include "layouts/tables.h"
 #include "platform/platform.h"
+#include "tests/driver_state.h"
 
 namespace {
 
@@ -64,8 +64,7 @@ protected:
     static void Reset()
     {
         host::ResetEmulation();
-        kbd::link.~LinkState();
-        new (&kbd::link) kbd::LinkState();
+        kbd::test::ResetDriverState(kbd::test::StartUp::Forget);
     }
 
     static void StartHardware()

@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""Types by character on each layout, as a person would with `type`, and
+checks the text that comes out: every character the layout gives (as the
+library answers), a table of words people write, Backspace, Alt+number for
+what no key gives, and the refusal of what cannot be typed at all. Also
+`kbdsim howto` and `kbdsim keys`, and the hint for a character given as a
+key name.
+
+    typing_test.py --kbdsim CMD
+
+Ends with the line "N passed, M failed".
+"""
+import argparse
+import json
+import os
+import shlex
+import subprocess
+import sys
+import tempfile
+
+LAYOUTS = ('nordic', 'brazil', 'latam')
+
+# (layout, text): what `type` gets right on that layout. The escapes are
+# those of `type "..."`.
+TYPED = [
+    (layout, text) for layout in LAYOUTS for text in (
+        'Hello, world!', '¿Qué año?', 'Smörgåsbord', 'ação', 'naïve café', '€ 100',
+        'Ñandú', 'crème brûlée', 'ß', '1 + 1 = 2', '@home #1',
+    )
+] + [
+    ('nordic', 'Åsa på ön'),
+    ('nordic', '~ ` ´ ^ ¨'),
+    ('brazil', 'Não, obrigado'),
+    ('latam', '¡Olé!'),
+]
+
+# (text as written after type, what is typed): Backspace takes the character
+# before it away, as on a screen.
+EDITED = [
+    (r'"ab\bc"', 'ac'),
+    (r'"\b\bx"', 'x'),
+    (r'"abc\b\b\b"', ''),
+]
+
+# Characters that no key gives and that Alt+number entry cannot reach.
+UNTYPEABLE = ['\U0001F600']
+
+# (layout, character, words its howto line must hold)
+HOWTO = [
+    ('nordic', 'ö', ['ö: key 58']),
+    ('nordic', 'é', ['é: key 28 (dead ´), then key 35']),
+    ('nordic', '€', ['€: Ctrl+Alt + key 35, or the AltGr lock then key 35']),
+    ('nordic', '¿', ['Alt + 191 on the digit keys']),
+    ('latam', 'ñ', ['ñ: key 58']),
+    ('brazil', 'ç', ['ç: key 58']),
+    ('nordic', '\U0001F600', ['cannot be typed']),
+]
+
+
+def run(kbdsim, args, script=None):
+    path = None
+    if script is not None:
+        handle, path = tempfile.mkstemp(suffix='.kbd')
+        with os.fdopen(handle, 'w', encoding='utf-8') as f:
+            f.write(script)
+        args = args + [path]
+    try:
+        p = subprocess.run(kbdsim + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           timeout=120)
+    finally:
+        if path:
+            os.unlink(path)
+    return p.returncode, p.stdout.decode('utf-8'), p.stderr.decode('utf-8')
+
+
+def typed_text(trace):
+    """The typed text as the windowing model counts it, Backspace included."""
+    text = ''
+    for line in trace.splitlines():
+        event = json.loads(line)
+        if event['kind'] == 'char' and event['char'] is not None and \
+                event['shift'] is not None and not event['shift'] & 0x10000:
+            text = text[:-1] if event['char'] == 8 else text + chr(event['char'])
+    return text
+
+
+def quoted(text):
+    out = ''
+    for c in text:
+        out += {'"': r'\"', '\\': r'\\', '\t': r'\t', '\n': r'\n', '\r': r'\r',
+                '\x1b': r'\e'}.get(c, c if ord(c) >= 0x20 else '\\x%02X' % ord(c))
+    return '"' + out + '"'
+
+
+def every_character(kbdsim, layout):
+    """Every character the layout's keys give, from the probe that type uses."""
+    status, out, err = run(kbdsim, ['probe-for-typing', '--layout', layout])
+    if status != 0:
+        raise AssertionError('no probe: %s' % err)
+    chars = sorted({int(line.split()[1], 16) for line in out.splitlines()
+                    if line.startswith('way ')})
+    return ''.join(chr(c) for c in chars if c != 8)
+
+
+def check_type(kbdsim, layout, written, expected):
+    status, out, err = run(kbdsim, ['--json', '--layout', layout], 'type %s\n' % written)
+    if status != 0:
+        return 'exit %d: %s' % (status, err.strip())
+    typed = typed_text(out)
+    if typed != expected:
+        return 'typed %r, expected %r' % (typed, expected)
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
+    parser.add_argument('--kbdsim', required=True, type=shlex.split,
+                        help='the simulator command, with its emulator if it needs one')
+    args = parser.parse_args()
+    kbdsim = args.kbdsim
+    passed = failed = 0
+
+    def report(name, why):
+        nonlocal passed, failed
+        if why is None:
+            passed += 1
+        else:
+            failed += 1
+            print('FAIL %s: %s' % (name, why))
+
+    for layout in LAYOUTS:
+        try:
+            chars = every_character(kbdsim, layout)
+        except AssertionError as error:
+            report('%s every character' % layout, str(error))
+            continue
+        report('%s has characters' % layout, None if len(chars) > 60 else 'only %r' % chars)
+        report('%s every character (%d)' % (layout, len(chars)),
+               check_type(kbdsim, layout, quoted(chars), chars))
+        for written, expected in EDITED:
+            report('%s type %s' % (layout, written), check_type(kbdsim, layout, written, expected))
+        for c in UNTYPEABLE:
+            status, out, err = run(kbdsim, ['--layout', layout], 'tap a\ntype x%sy\n' % c)
+            why = None
+            if status != 2 or ':2:' not in err or 'cannot be typed on %s' % layout not in err:
+                why = 'exit %d, %r' % (status, err)
+            elif not out.rstrip().endswith('typed: "a"'):
+                why = 'the typed text so far is not shown: %r' % out[-200:]
+            report('%s untypeable U+%04X' % (layout, ord(c)), why)
+    for layout, text in TYPED:
+        report('%s type %r' % (layout, text), check_type(kbdsim, layout, quoted(text), text))
+
+    for layout, char, says in HOWTO:
+        status, out, err = run(kbdsim, ['howto', char, '--layout', layout])
+        missing = [s for s in says if s not in out]
+        report('%s howto %r' % (layout, char),
+               None if status == 0 and not missing else 'exit %d, lacks %s in %r' % (status, missing, out))
+
+    status, out, err = run(kbdsim, ['keys', '--layout', 'nordic'])
+    lines = {line.split()[1]: line for line in out.splitlines() if line.startswith('key ')}
+    want = {'58': ['base ö', 'Shift Ö', 'AltGr ø'], '28': ['base dead ´', 'Shift dead `'],
+            '83': ['lshift', 'VK_LSHIFT'], '120': ['altgrlock', 'AltGr lock'],
+            '55': ['pad 1']}
+    for key, says in want.items():
+        line = lines.get(key, '')
+        missing = [s for s in says if s not in line]
+        report('keys: key %s' % key, None if not missing else 'lacks %s in %r' % (missing, line))
+
+    for layout, word, says in [('nordic', 'ö', "on nordic ö is key 58 (tap 58, or type ö)"),
+                               ('latam', 'Ñ', "on latam Ñ is Shift + key 58 (type Ñ)")]:
+        status, out, err = run(kbdsim, ['--layout', layout], 'tap %s\n' % word)
+        report('hint for %s on %s' % (word, layout),
+               None if status == 2 and says in err else 'exit %d: %r' % (status, err))
+
+    print('%d passed, %d failed' % (passed, failed))
+    return 0 if failed == 0 else 1
+
+
+if __name__ == '__main__':
+    sys.exit(main())
