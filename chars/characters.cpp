@@ -44,8 +44,6 @@ std::uint32_t NumPadOverlayCharacter(std::uint32_t vkey)
     return NumPadCharForVKey(kLayout, vkey);
 }
 
-}
-
 // Under the lock a key without a record of its own has no character at all:
 // the lock is a layer of its own, not a change of column.
 std::uint32_t AltGrLockCharacter(std::uint32_t vkey, std::uint32_t shiftState)
