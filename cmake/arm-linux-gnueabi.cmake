@@ -25,5 +25,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # This machine runs ARM executables only through the emulator (there is no
 # binfmt registration), so every test command and every tool that starts
-# kbdsim takes it as a prefix.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L ${KBD_ARM_TOOLCHAIN_ROOT})
+# kbdsim takes it as a prefix: qemu-arm with this toolchain's libraries.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/qemu-arm.sh)

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,12 +43,21 @@ const LayoutChart* LayoutKnowledge::Get()
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> words = {"kbdsim", kProbeCommand, "--driver", libraryPath_};
+    // Run by a user-mode emulator, /proc/self/exe starts the emulator, not
+    // kbdsim: the emulator's wrapper names itself, and kbdsim starts through it.
+    std::string program = "/proc/self/exe";
+    if (const char* emulator = std::getenv("KBDSIM_EMULATOR"); emulator && *emulator) {
+        program = emulator;
+        std::error_code error;
+        words.front() = std::filesystem::read_symlink("/proc/self/exe", error).string();
+        words.insert(words.begin(), program);
+    }
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
     pid_t child = 0;
-    int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+    int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (spawned != 0) {
