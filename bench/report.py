@@ -2,11 +2,13 @@
 """Prints the benchmarks' one table from their JSON results and the built
 driver libraries: metric, driver, reference, ratio, goal, met?
 
-    report.py --results DIR --build BUILD_DIR --source SOURCE_DIR
+    report.py --results DIR --build BUILD_DIR --source SOURCE_DIR [--arm-builds ARM_DIR]
 
 DIR holds typing.json, realtime.json and simulation.json as the benchmark
 binaries write them with --benchmark_out, and fuzz.json with both fuzzers'
-inputs per second when they were timed.
+inputs per second when they were timed. ARM_DIR holds one build of the
+driver libraries for 32-bit ARM per code set and optimisation, named as
+ARM_VARIANTS says (tools/bench.sh makes them).
 """
 
 import argparse
@@ -17,6 +19,12 @@ import sys
 
 LAYOUTS = ("nordic", "brazil", "latam")
 SECTIONS = (".text", ".rodata", ".data", ".bss")
+# The ARM builds: folder name, and how the table names it.
+ARM_VARIANTS = (("arm-Os", "ARM -Os"), ("arm-O2", "ARM -O2"),
+                ("thumb-Os", "Thumb -Os"), ("thumb-O2", "Thumb -O2"))
+# What the handheld can spare for each deliverable's Thumb code and constant
+# data.
+THUMB_GOAL_BYTES = 12 * 1024
 
 
 def load(path):
@@ -44,8 +52,8 @@ def counter(runs, bench, name):
     return None if run is None else run.get(name)
 
 
-def section_sizes(library):
-    out = subprocess.run(["size", "-A", str(library)], capture_output=True, text=True)
+def section_sizes(library, size_tool="size"):
+    out = subprocess.run([size_tool, "-A", str(library)], capture_output=True, text=True)
     sizes = {}
     for line in out.stdout.splitlines():
         fields = line.split()
@@ -166,6 +174,34 @@ def rows(results, build, source):
     return table
 
 
+def code_and_constants(sizes):
+    return sizes.get(".text", 0) + sizes.get(".rodata", 0)
+
+
+def arm_rows(build, arm_builds):
+    """Each library's code and constant data for ARM, beside the x86-64
+    build's, with the goal on the Thumb builds."""
+    table = []
+    for layout in LAYOUTS:
+        name = f"libkbd{layout}.so"
+        host = build / "lib" / name
+        reference = code_and_constants(section_sizes(host)) if host.exists() else None
+        for folder, label in ARM_VARIANTS:
+            metric = f"{name} {label}, code + constant data bytes (vs x86-64)"
+            library = arm_builds / folder / "lib" / name
+            thumb = folder.startswith("thumb")
+            goal = f"< {THUMB_GOAL_BYTES // 1024} KiB" if thumb else ""
+            if not library.exists():
+                table.append((metric, "not built", number(reference, 0), "", goal,
+                              verdict(None) if thumb else ""))
+                continue
+            size = code_and_constants(section_sizes(library, "arm-linux-gnueabi-size"))
+            ratio = f"{number(size / reference, 2)}x" if reference else ""
+            table.append((metric, number(size, 0), number(reference, 0), ratio, goal,
+                          verdict(size < THUMB_GOAL_BYTES) if thumb else ""))
+    return table
+
+
 def print_table(table):
     header = ("metric", "driver", "reference", "ratio", "goal", "met?")
     widths = [max(len(row[i]) for row in [header, *table]) for i in range(len(header))]
@@ -184,8 +220,11 @@ def main():
     parser.add_argument("--results", type=pathlib.Path, required=True)
     parser.add_argument("--build", type=pathlib.Path, required=True)
     parser.add_argument("--source", type=pathlib.Path, required=True)
+    parser.add_argument("--arm-builds", type=pathlib.Path)
     args = parser.parse_args()
     table = rows(args.results, args.build, args.source)
+    if args.arm_builds:
+        table += arm_rows(args.build, args.arm_builds)
     print_table(table)
     return 1 if any(row[5] == "n/a" for row in table) else 0
 

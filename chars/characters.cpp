@@ -44,11 +44,6 @@ std::uint32_t NumPadOverlayCharacter(std::uint32_t vkey)
     return NumPadCharForVKey(kLayout, vkey);
 }
 
-bool DeadKeyPending()
-{
-    return deadKeys.deadKeyPending.load(std::memory_order_relaxed) != 0;
-}
-
 // Under the lock a key without a record of its own has no character at all:
 // the lock is a layer of its own, not a change of column.
 std::uint32_t AltGrLockCharacter(std::uint32_t vkey, std::uint32_t shiftState)
@@ -105,7 +100,7 @@ std::uint32_t CharacterForVirtualKey(std::uint32_t vkey, std::uint32_t shiftStat
 
     // Shift alone must not use up the accent: it chooses the letter's case.
     if (DeadKeyPending() && vkey != VK_SHIFT) {
-        deadKeys.compositionStarted.store(1, std::memory_order_relaxed);
+        StartComposition();
         return ComposeWithDeadKey(vkey, shiftState);
     }
 

@@ -20,14 +20,28 @@ inline constexpr std::uint32_t kSmallYDiaeresis = 0x00FF;
 
 // ---------------------------------------------------------------- dead keys
 // One accent state for the whole driver, shared by every caller of
-// KeybdDriverVKeyToUnicode whatever blocks it passes; no lock.
+// KeybdDriverVKeyToUnicode whatever blocks it passes; no lock. Its three
+// fields must be seen together (an index with the pending flag it was set
+// with, a started composition only on a pending accent), so they are one
+// atomic word and every change is one read-modify-write of it. The word
+// publishes nothing beside itself: relaxed order serves.
 struct DeadKeyState {
-    std::atomic<std::uint32_t> deadKeyPending;
-    std::atomic<std::uint32_t> compositionStarted;
-    std::atomic<std::uint16_t> deadKeyIndex;
+    std::atomic<std::uint32_t> word;
 };
 extern DeadKeyState deadKeys;
 
+// The fields of the word.
+// deadKeyIndex: the deadIndex of the most recently recognised accent, 1 to 5;
+// it selects the column of a compose record and is kept when the accent ends.
+inline constexpr std::uint32_t kDeadKeyIndexMask = 0xFFFF;
+// deadKeyPending: an accent is waiting for the next key.
+inline constexpr std::uint32_t kDeadKeyPending = 1u << 16;
+// compositionStarted: since the accent became pending, a key press has been
+// composed with it; the next release ends the accent.
+inline constexpr std::uint32_t kCompositionStarted = 1u << 17;
+
+bool DeadKeyPending();
+void StartComposition();
 bool DetectDeadKey(std::uint32_t character);
 std::uint32_t ComposeWithDeadKey(std::uint32_t vkey, std::uint32_t shiftState);
 void EndComposition();

@@ -1,10 +1,11 @@
 // Dead keys: an accent that delivers nothing itself and changes the
 // character of the next key pressed.
 //
-// The state is one record for the whole driver, shared by every caller of
-// KeybdDriverVKeyToUnicode on whatever thread it runs. Its words are relaxed
-// atomics: callers that race may see each other's accent, but never a torn
-// word.
+// The state is one word for the whole driver, shared by every caller of
+// KeybdDriverVKeyToUnicode on whatever thread it runs. Each change reads the
+// whole word and writes the whole word back in one step, so callers that race
+// may see each other's accent, but never a pending flag beside another
+// accent's index, nor a composition started on an accent already ended.
 #include "chars/chars.h"
 #include "layouts/compose.h"
 #include "layouts/tables.h"
@@ -46,7 +47,34 @@ bool ComposesUpperCase(std::uint32_t shiftState)
     return shift != capsLock;
 }
 
+std::uint32_t LoadState()
+{
+    return deadKeys.word.load(std::memory_order_relaxed);
+}
+
+// Moves the state on by `next`, a function of the whole word, as one step.
+template <typename Next>
+void UpdateState(Next next)
+{
+    std::uint32_t state = LoadState();
+    while (!deadKeys.word.compare_exchange_weak(state, next(state), std::memory_order_relaxed)) {
+    }
+}
+
 }  // namespace
+
+bool DeadKeyPending()
+{
+    return (LoadState() & kDeadKeyPending) != 0;
+}
+
+// A composition starts only on an accent that is still pending.
+void StartComposition()
+{
+    UpdateState([](std::uint32_t state) {
+        return (state & kDeadKeyPending) != 0 ? state | kCompositionStarted : state;
+    });
+}
 
 bool DetectDeadKey(std::uint32_t character)
 {
@@ -54,11 +82,13 @@ bool DetectDeadKey(std::uint32_t character)
     if (entry == nullptr)
         return false;
 
-    deadKeys.deadKeyIndex.store(entry->deadIndex, std::memory_order_relaxed);
-    if (entry->deadIndex == 0)
-        return false;
-    deadKeys.deadKeyPending.store(1, std::memory_order_relaxed);
-    return true;
+    // An entry with index 0 still sets the index, but is no accent.
+    const std::uint32_t index = entry->deadIndex;
+    const std::uint32_t pending = index != 0 ? kDeadKeyPending : 0;
+    UpdateState([index, pending](std::uint32_t state) {
+        return (state & ~kDeadKeyIndexMask) | index | pending;
+    });
+    return pending != 0;
 }
 
 std::uint32_t ComposeWithDeadKey(std::uint32_t vkey, std::uint32_t shiftState)
@@ -67,10 +97,9 @@ std::uint32_t ComposeWithDeadKey(std::uint32_t vkey, std::uint32_t shiftState)
     if (entry == nullptr)
         return kNoCharacter;
 
-    // The index is read apart from the pending flag, so it is checked: one
-    // that selects no column composes nothing rather than reading past the
-    // record.
-    std::uint32_t index = deadKeys.deadKeyIndex.load(std::memory_order_relaxed);
+    // An index that selects no column composes nothing rather than reading
+    // past the record.
+    std::uint32_t index = LoadState() & kDeadKeyIndexMask;
     if (index < kFirstDeadIndex || index > kLastDeadIndex)
         return kNoCharacter;
 
@@ -86,12 +115,14 @@ std::uint32_t ComposeWithDeadKey(std::uint32_t vkey, std::uint32_t shiftState)
     return character;
 }
 
+// The index stays: it is read only while an accent is pending.
 void EndComposition()
 {
-    if (deadKeys.compositionStarted.load(std::memory_order_relaxed) == 0)
-        return;
-    deadKeys.deadKeyPending.store(0, std::memory_order_relaxed);
-    deadKeys.compositionStarted.store(0, std::memory_order_relaxed);
+    UpdateState([](std::uint32_t state) {
+        if ((state & kCompositionStarted) == 0)
+            return state;
+        return state & ~(kDeadKeyPending | kCompositionStarted);
+    });
 }
 
 }  // namespace kbd

@@ -11,7 +11,9 @@
 namespace kbd {
 
 // Written by KeybdDriverSetMode, read by the interrupt thread whenever it
-// computes a wait; each word whole, the pair not as one.
+// computes a wait; each word whole, the pair not as one. Each stands alone
+// (a new delay with the old rate is a setting the caller could have made),
+// and neither publishes other data: relaxed order.
 struct AutoRepeatSettings {
     std::atomic<std::int32_t> initialDelay{500};
     std::atomic<std::int32_t> repeatRate{20};
@@ -42,7 +44,11 @@ struct RepeatKey {
 };
 
 // Everything the core keeps. repeatState is shared by the interrupt thread
-// and the power handler without a lock.
+// and the power handler without a lock. It stands alone: the power handler
+// only ever stores RepeatIdle and reads nothing beside it, and repeatKey is
+// written and read by the interrupt thread alone, so the state publishes no
+// other data and relaxed order serves. The callback is stored before the
+// interrupt thread is created, which orders it before all the thread does.
 struct CoreState {
     std::atomic<std::uint32_t> repeatState{RepeatIdle};
     RepeatKey repeatKey{};

@@ -83,6 +83,8 @@ void HandleKey(const KeyBatch& batch, std::uint32_t i, KeyEventList& events)
     std::int32_t count;
 
     if (flags & KeyStateDownFlag) {
+        // The key is this thread's own; the state beside it tells nothing to
+        // the power handler, which only clears it.
         core.repeatState.store(RepeatDelay, std::memory_order_relaxed);
         core.repeatKey = RepeatKey{vkey, scanCode, flags};
         count = TranslateKeyDown(vkey, scanCode, flags, events.vkeys, events.scanCodes,

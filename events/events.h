@@ -59,7 +59,9 @@ struct SidePair {
 
 // Key translation's record. Zero at load and never reset. Only the interrupt
 // thread writes it; character translation reads altGrLock and numOverlay from
-// other threads, so those two are atomic words.
+// other threads, so those two are atomic words. Each is a flag that stands
+// alone (no key changes both, and character translation reads no other field),
+// so relaxed order serves.
 //
 // A sent field records what the current press of its key was delivered as;
 // not 0, it marks the key as held: an auto-repeat delivers it again without

@@ -57,6 +57,9 @@ struct Controller {
     std::deque<std::uint8_t> held;
     bool busyStuck = false;
     int announcedCount = -1;  // negative: announce what is held
+    // The busy line sticks high once this many bytes of a frame have been
+    // exchanged (negative: it never does).
+    int busyStuckAfter = -1;
     std::uint32_t setting = 0;
 
     // The direct path: the chip select, the frame in progress, the SSP FIFO.
@@ -186,6 +189,8 @@ void SspWrite(std::uint32_t value)
     c.frameReceived.push_back(answer);
     c.receiveFifo.push_back(Reverse(answer));
     c.busyReads = 1;
+    if (c.busyStuckAfter >= 0 && c.frameSent.size() >= static_cast<std::size_t>(c.busyStuckAfter))
+        c.busyStuck = true;
 }
 
 std::uint32_t SspRead()
@@ -444,6 +449,16 @@ void ControllerSetBusyStuck(bool stuck)
 void ControllerSetAnnouncedCount(int count)
 {
     Locked([&] { Ctl().announcedCount = count; });
+}
+
+void ControllerStickBusyAfter(int bytes)
+{
+    Locked([&] { Ctl().busyStuckAfter = bytes; });
+}
+
+void ControllerLeaveInReceiveFifo(const std::vector<std::uint8_t>& bytes)
+{
+    Locked([&] { Ctl().receiveFifo.insert(Ctl().receiveFifo.end(), bytes.begin(), bytes.end()); });
 }
 
 std::uint32_t ControllerKeyboardSetting()

@@ -60,6 +60,12 @@ void ControllerSetBusyStuck(bool stuck);
 // Makes the direct path announce this count whatever the controller holds;
 // a negative count announces what it holds.
 void ControllerSetAnnouncedCount(int count);
+// The busy line sticks high in the middle of a frame, once this many bytes of
+// it have been exchanged; negative: never.
+void ControllerStickBusyAfter(int bytes);
+// Bytes left waiting in the SSP's receive FIFO, as the port holds them (in
+// its own bit order), as if an earlier exchange had not been read out.
+void ControllerLeaveInReceiveFifo(const std::vector<std::uint8_t>& bytes);
 // The last keyboard setting the controller received (0x95 and two bytes).
 std::uint32_t ControllerKeyboardSetting();
 

@@ -62,8 +62,12 @@ Session* current = nullptr;
 volatile std::sig_atomic_t atPrompt = 0;
 volatile std::sig_atomic_t interrupted = 0;
 volatile std::sig_atomic_t inWait = 0;
+// Set from the signal handler, so it must never take a lock: it is lock-free
+// where the processor has atomic instructions, and on ARMv5, which has none,
+// through the Linux kernel's helpers, where the compiler can promise only
+// "sometimes lock-free".
 std::atomic<bool> stopWait{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+static_assert(ATOMIC_BOOL_LOCK_FREE != 0, "set from a signal handler");
 int interruptWake = -1;
 
 void OnInterrupt(int)

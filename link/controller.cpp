@@ -97,6 +97,18 @@ bool SpiTransaction(const std::uint8_t* in, std::uint32_t inSize, std::uint8_t* 
                                    bytesReturned);
 }
 
+// Takes the codes the power-on read left, if any, and copies them out. The
+// acquire exchange pairs with the read's release store of the count: the
+// codes it counts are all in place.
+std::uint32_t TakePowerOnCodes(std::uint8_t (&codes)[kKeyBatchSize])
+{
+    std::uint32_t count = link.keyCodeCount.exchange(0, std::memory_order_acquire);
+    count = std::min(count, kKeyBatchSize);
+    for (std::uint32_t i = 0; i < count; ++i)
+        codes[i] = link.keyCodeBuffer[i].load(std::memory_order_relaxed);
+    return count;
+}
+
 }  // namespace
 
 std::uint8_t ReverseBits(std::uint8_t value)
@@ -129,31 +141,27 @@ bool ExchangeByte(std::uint8_t send, std::uint8_t* received)
     return true;
 }
 
-// Codes still pending from an earlier read are dropped. The count is
-// published once the codes are in place.
+// Codes still pending from an earlier read are dropped. The count publishes
+// the codes: its release store comes after the last of them, so that the
+// fetch that takes the count with acquire order sees every code it counts.
 void ReadKeyCodesDirect()
 {
     link.keyCodeCount.store(0, std::memory_order_relaxed);
     SelectController(1);
     std::uint32_t stored = ClockOutKeyCodes();
     SelectController(0);
-    link.keyCodeCount.store(stored, std::memory_order_relaxed);
+    link.keyCodeCount.store(stored, std::memory_order_release);
 }
 
-// The SPI driver writes into a buffer of our own, so that the shared buffer
-// is only ever written byte by byte.
-std::uint32_t ReadKeyCodesSpi()
+// Into the caller's buffer, never the shared one: a power-on read running at
+// the same time fills that one, and the two reads' codes must not mix.
+std::uint32_t ReadKeyCodesSpi(std::uint8_t (&codes)[kKeyBatchSize])
 {
     const std::uint8_t command = kCommandReadKeyCodes;
-    std::uint8_t codes[kKeyBatchSize] = {};
     std::uint32_t returned = 0;
     if (!SpiTransaction(&command, 1, codes, kKeyBatchSize, &returned))
         return 0;
-
-    returned = std::min(returned, kKeyBatchSize);
-    for (std::uint32_t i = 0; i < returned; ++i)
-        link.keyCodeBuffer[i].store(codes[i], std::memory_order_relaxed);
-    return returned;
+    return std::min(returned, kKeyBatchSize);
 }
 
 // Before a successful start-up the shared page may not be mapped; there is
@@ -173,16 +181,16 @@ std::uint32_t SendKeyboardSetting()
 }
 
 // Codes that the power-on read collected are handed out first, without
-// asking the SPI driver.
+// asking the SPI driver. Each read lands in the fetch's own buffer.
 std::uint32_t FetchKeyCodes(KeyBatch& batch)
 {
-    std::uint32_t count = link.keyCodeCount.exchange(0, std::memory_order_relaxed);
+    std::uint8_t codes[kKeyBatchSize] = {};
+    std::uint32_t count = TakePowerOnCodes(codes);
     if (count == 0)
-        count = ReadKeyCodesSpi();
-    count = std::min(count, kKeyBatchSize);
+        count = ReadKeyCodesSpi(codes);
 
     for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint8_t code = link.keyCodeBuffer[i].load(std::memory_order_relaxed);
+        std::uint8_t code = codes[i];
         batch.vkeys[i] = KeyNumberToVKey(kLayout, code & kKeyNumberMask);
         batch.scanCodes[i] = KeyNumberToScanCode(kLayout, code & kKeyNumberMask);
         batch.stateFlags[i] = (code & kReleaseBit) ? 0 : KeyStateDownFlag;

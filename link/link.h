@@ -60,9 +60,12 @@ inline constexpr std::uint32_t kPowerOnStart = 0x2010;
 inline constexpr std::uint32_t kPowerOnEnd = 0x201F;
 
 // Everything the controller link keeps. The windows and handles are set once
-// by StartHardware, before the interrupt thread exists, and never released.
-// The key-code buffer is shared by the power-on read and the interrupt
-// thread's fetch without a lock.
+// by StartHardware, before the interrupt thread exists (whose creation orders
+// them before everything it does), and never released.
+// keyCodeBuffer and keyCodeCount carry the power-on read's codes to the
+// interrupt thread's next fetch, without a lock: the count publishes the
+// codes (release store after them, acquire exchange before reading them), and
+// only the power-on read ever writes the buffer.
 struct LinkState {
     void* gpioWindow = nullptr;
     void* sharedPage = nullptr;
@@ -80,7 +83,7 @@ void SelectController(std::uint32_t select);
 // One full-duplex byte exchange; false when a poll's bound ran out.
 bool ExchangeByte(std::uint8_t send, std::uint8_t* received);
 void ReadKeyCodesDirect();
-std::uint32_t ReadKeyCodesSpi();
+std::uint32_t ReadKeyCodesSpi(std::uint8_t (&codes)[kKeyBatchSize]);
 std::uint32_t SendKeyboardSetting();
 std::uint32_t FetchKeyCodes(KeyBatch& batch);
 

@@ -52,5 +52,21 @@ if ((fuzz_seconds > 0)); then
   (IFS=,; echo "{${rates[*]}}") >"$results/fuzz.json"
 fi
 
+# The driver libraries for the handheld's processor, in ARM and in
+# Thumb code, each at -Os and at -O2, for their sizes beside the x86-64 ones
+arm_builds=build-arm-size
+for mode in arm thumb; do
+  for opt in Os O2; do
+    echo "=== $mode -$opt"
+    dir=$arm_builds/$mode-$opt
+    cmake -S . -B "$dir" -G Ninja --toolchain cmake/arm-linux-gnueabi.cmake \
+      -DCMAKE_BUILD_TYPE=Release -DKBD_BENCH=OFF \
+      -DCMAKE_CXX_FLAGS="-march=armv5te -mfloat-abi=soft -m$mode" \
+      -DCMAKE_CXX_FLAGS_RELEASE="-$opt -DNDEBUG" >/dev/null
+    cmake --build "$dir" -j2 --target kbdnordic kbdbrazil kbdlatam
+  done
+done
+
 echo
-python3 bench/report.py --results "$results" --build "$build" --source .
+python3 bench/report.py --results "$results" --build "$build" --source . \
+  --arm-builds "$arm_builds"

@@ -30,8 +30,7 @@ TEST_P(RejectedArgumentTest, SetsLastErrorAndWritesNothing)
         keyState[i] = static_cast<std::uint8_t>(i * 7);
     const auto keyStateBefore = keyState;
     info = {1, 0, 0, 0, {}};
-    deadKeys.deadKeyPending.store(1);
-    deadKeys.deadKeyIndex.store(2);
+    deadKeys.word.store(kDeadKeyPending | 2);
     std::uint32_t count = kUntouched;
     std::uint32_t shiftStates[3] = {kUntouched, kUntouched, kUntouched};
     std::uint32_t characters[3] = {kUntouched, kUntouched, kUntouched};
@@ -78,7 +77,7 @@ TEST_P(NoKeyStateTest, ConvertsTheKeyAlone)
     std::uint32_t count = kUntouched;
     std::uint32_t shiftStates[2] = {kUntouched, kUntouched};
     std::uint32_t characters[2] = {kUntouched, kUntouched};
-    deadKeys.deadKeyPending.store(1);
+    deadKeys.word.store(kDeadKeyPending);
     platform::SetLastErrorCode(0);
 
     EXPECT_EQ(KeybdDriverVKeyToUnicode(GetParam().virtualKey, Down, nullptr, nullptr, 0, &count,

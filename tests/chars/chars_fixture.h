@@ -43,11 +43,18 @@ enum class Accent { Any, Idle, Pending, Composing, Broken };
 
 inline Accent CurrentAccent()
 {
-    bool pending = deadKeys.deadKeyPending.load() != 0;
-    bool started = deadKeys.compositionStarted.load() != 0;
+    std::uint32_t state = deadKeys.word.load();
+    bool pending = (state & kDeadKeyPending) != 0;
+    bool started = (state & kCompositionStarted) != 0;
     if (!pending)
         return started ? Accent::Broken : Accent::Idle;
     return started ? Accent::Composing : Accent::Pending;
+}
+
+// The index of the most recently recognised accent.
+inline std::uint32_t AccentIndex()
+{
+    return deadKeys.word.load() & kDeadKeyIndexMask;
 }
 
 // One call and what the driver wrote.

@@ -218,28 +218,27 @@ TEST_F(DeadKeyTest, AccentIndexOutlivesTheComposition)
         {'E', Down, 0xE9, 0},
         {'E', Up, kUntouched, kNoChar, Idle},
     });
-    EXPECT_EQ(deadKeys.deadKeyIndex.load(), 2u);
+    EXPECT_EQ(AccentIndex(), 2u);
 }
 
 TEST_F(DeadKeyTest, NoCharacterIsNeverDead)
 {
     EXPECT_FALSE(DetectDeadKey(kNoCharacter));
     EXPECT_FALSE(DetectDeadKey('e'));
-    EXPECT_EQ(deadKeys.deadKeyIndex.load(), 0u);
+    EXPECT_EQ(AccentIndex(), 0u);
     EXPECT_EQ(CurrentAccent(), Idle);
 
     EXPECT_TRUE(DetectDeadKey(0x5E));
-    EXPECT_EQ(deadKeys.deadKeyIndex.load(), 3u);
+    EXPECT_EQ(AccentIndex(), 3u);
     EXPECT_EQ(CurrentAccent(), Pending);
 }
 
 TEST_F(DeadKeyTest, ReleaseOfAMerelyPendingAccentChangesNothing)
 {
-    deadKeys.deadKeyPending.store(1);
-    deadKeys.deadKeyIndex.store(5);
+    deadKeys.word.store(kDeadKeyPending | 5);
     EndComposition();
     EXPECT_EQ(CurrentAccent(), Pending);
-    EXPECT_EQ(deadKeys.deadKeyIndex.load(), 5u);
+    EXPECT_EQ(AccentIndex(), 5u);
 }
 
 }  // namespace

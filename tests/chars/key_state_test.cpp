@@ -48,7 +48,7 @@ TEST_F(InitStatesTest, NullKeyStateIsRejectedAndNothingWritten)
 TEST_F(InitStatesTest, ClearsTheKeyStateAndNothingElse)
 {
     FillBlocks();
-    deadKeys.deadKeyPending.store(1);
+    deadKeys.word.store(kDeadKeyPending);
     translation.altGrLock.store(1);
     translation.numOverlay.store(1);
 
@@ -217,8 +217,7 @@ TEST_F(CharsTest, ResetKeyForgetsEverythingButCapsLock)
 TEST_F(CharsTest, ResetKeyLeavesTheInfoBlockAndTheAccentAlone)
 {
     info = {1, 1, 1, 2, {'1', '2', 0, 0, 0}};
-    deadKeys.deadKeyPending.store(1);
-    deadKeys.deadKeyIndex.store(2);
+    deadKeys.word.store(kDeadKeyPending | 2);
 
     EXPECT_EQ(RecordKeyEvent(keyState.data(), kKeyStateResetKey, Down), kKeyStateResetKey);
 
@@ -227,7 +226,7 @@ TEST_F(CharsTest, ResetKeyLeavesTheInfoBlockAndTheAccentAlone)
     EXPECT_EQ(info.hexadecimal, 1u);
     EXPECT_EQ(info.digitCount, 2u);
     EXPECT_EQ(CurrentAccent(), Accent::Pending);
-    EXPECT_EQ(deadKeys.deadKeyIndex.load(), 2u);
+    EXPECT_EQ(AccentIndex(), 2u);
 }
 
 // ---------------------------------------------------------------- Alt+number entry

@@ -4,7 +4,7 @@ well-formed SVG that carries the legends of a few tricky keys: dead keys,
 AltGr characters, AltGr-lock characters, the numeric overlay and the keys
 named by their role.
 
-    charts_test.py --kbdsim PATH [--docs DIR]
+    charts_test.py --kbdsim CMD [--docs DIR]
 
 With --docs it also checks that DIR/chart-<layout>.svg, the pictures the
 README shows, are the charts the libraries draw now (tools/charts.sh
@@ -16,6 +16,7 @@ Ends with the line "N passed, M failed".
 import argparse
 import os
 import re
+import shlex
 import shutil
 import struct
 import subprocess
@@ -179,14 +180,15 @@ def legends(svg):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    parser.add_argument('--kbdsim', required=True)
+    parser.add_argument('--kbdsim', required=True, type=shlex.split,
+                        help='the simulator command, with its emulator if it needs one')
     parser.add_argument('--docs', metavar='DIR')
     args = parser.parse_args()
 
     charts = {}
     passed = failed = 0
     for layout in ('nordic', 'brazil', 'latam'):
-        run = subprocess.run([args.kbdsim, 'chart', '--layout', layout], stdout=subprocess.PIPE,
+        run = subprocess.run(args.kbdsim + ['chart', '--layout', layout], stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, timeout=120)
         try:
             if run.returncode != 0:

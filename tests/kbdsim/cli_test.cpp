@@ -16,6 +16,18 @@
 
 namespace {
 
+// kbdsim's command: its path, after the emulator that a cross build runs it
+// through (KBDSIM_EMULATOR, words separated by spaces, empty on the host).
+std::vector<std::string> KbdsimCommand()
+{
+    std::vector<std::string> command;
+    std::istringstream emulator(KBDSIM_EMULATOR);
+    for (std::string word; emulator >> word;)
+        command.push_back(word);
+    command.push_back(KBDSIM_PATH);
+    return command;
+}
+
 struct Outcome {
     int status = -1;
     std::string out;
@@ -70,11 +82,13 @@ protected:
             dup2(inFd, 0);
             dup2(outFd, 1);
             dup2(errFd, 2);
-            std::vector<char*> argv{const_cast<char*>(KBDSIM_PATH)};
-            for (const std::string& arg : args)
-                argv.push_back(const_cast<char*>(arg.c_str()));
+            std::vector<std::string> command = KbdsimCommand();
+            command.insert(command.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (std::string& word : command)
+                argv.push_back(word.data());
             argv.push_back(nullptr);
-            execv(KBDSIM_PATH, argv.data());
+            execvp(argv[0], argv.data());
             _exit(127);
         }
         int status = 0;

@@ -2,7 +2,7 @@
 """Runs every scenario in examples/ on every layout, as a reader would, and
 checks the facts each one is there to show.
 
-    examples_test.py --kbdsim PATH [--examples DIR]
+    examples_test.py --kbdsim CMD [--examples DIR]
 
 An example starts with a one-line comment that says what it shows and ends
 with the text it types: 'Types "TEXT".' It must type that text on every
@@ -14,6 +14,7 @@ import argparse
 import json
 import os
 import re
+import shlex
 import subprocess
 import sys
 
@@ -123,8 +124,8 @@ def check(kbdsim, path, layout, facts):
     claim = re.search(r'Types "(.*)"\.$', first.strip())
     if not first.startswith('# ') or len(first.strip()) < 10 or not claim:
         return 'does not start with a one-line comment saying what it shows and types'
-    run = subprocess.run([kbdsim, '--json', '--layout', layout, path], stdout=subprocess.PIPE,
-                         stderr=subprocess.PIPE, timeout=60)
+    run = subprocess.run(kbdsim + ['--json', '--layout', layout, path],
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
     if run.returncode != 0:
         return 'kbdsim exited with %d: %s' % (run.returncode, run.stderr.decode(errors='replace'))
     trace = [json.loads(line) for line in run.stdout.decode().splitlines() if line.strip()]
@@ -139,7 +140,8 @@ def check(kbdsim, path, layout, facts):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    parser.add_argument('--kbdsim', required=True)
+    parser.add_argument('--kbdsim', required=True, type=shlex.split,
+                        help='the simulator command, with its emulator if it needs one')
     parser.add_argument('--examples', default=EXAMPLES)
     args = parser.parse_args()
 

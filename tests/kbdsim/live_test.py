@@ -3,7 +3,7 @@
 terminal would: it types lines and waits for what they show (never for a
 fixed time), then checks the session's end and its history.
 
-    live_test.py --kbdsim PATH
+    live_test.py --kbdsim CMD
 
 Ends with the line "N passed, M failed".
 """
@@ -11,6 +11,7 @@ import argparse
 import os
 import pty
 import select
+import shlex
 import shutil
 import sys
 import tempfile
@@ -28,7 +29,7 @@ class Session:
             env['NO_COLOR'] = '1'
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
-            os.execve(kbdsim, [kbdsim] + args, env)
+            os.execvpe(kbdsim[0], kbdsim + args, env)
         self.seen = ''
         self.mark = 0  # waits look at what came after the previous wait
 
@@ -201,13 +202,14 @@ TESTS = [test_typing_help_errors_and_the_end, test_colour_on_a_terminal_and_quit
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    parser.add_argument('--kbdsim', required=True)
+    parser.add_argument('--kbdsim', required=True, type=shlex.split,
+                        help='the simulator command, with its emulator if it needs one')
     args = parser.parse_args()
     passed = failed = 0
     for test in TESTS:
         home = tempfile.mkdtemp(prefix='kbdsim_live_')
         try:
-            test(os.path.abspath(args.kbdsim), home)
+            test(args.kbdsim, home)
             passed += 1
         except AssertionError as error:
             failed += 1

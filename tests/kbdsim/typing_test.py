@@ -6,13 +6,14 @@ what no key gives, and the refusal of what cannot be typed at all. Also
 `kbdsim howto` and `kbdsim keys`, and the hint for a character given as a
 key name.
 
-    typing_test.py --kbdsim PATH
+    typing_test.py --kbdsim CMD
 
 Ends with the line "N passed, M failed".
 """
 import argparse
 import json
 import os
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -64,7 +65,7 @@ def run(kbdsim, args, script=None):
             f.write(script)
         args = args + [path]
     try:
-        p = subprocess.run([kbdsim] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+        p = subprocess.run(kbdsim + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                            timeout=120)
     finally:
         if path:
@@ -113,7 +114,8 @@ def check_type(kbdsim, layout, written, expected):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    parser.add_argument('--kbdsim', required=True)
+    parser.add_argument('--kbdsim', required=True, type=shlex.split,
+                        help='the simulator command, with its emulator if it needs one')
     args = parser.parse_args()
     kbdsim = args.kbdsim
     passed = failed = 0

@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -202,6 +207,71 @@ TEST_F(LinkTest, DirectReadGivesUpOnAStuckController)
     EXPECT_EQ(host::ControllerHeldCodes(), Codes{0x31});
 }
 
+// A controller that stops answering in the middle of a frame: the read ends
+// there and the chip select is raised. What was clocked out before is kept
+// for the next fetch; what the controller still holds waits for the SPI
+// driver. No byte is made up for an exchange that never happened.
+TEST_F(LinkTest, DirectReadStopsWhereTheBusyLineSticks)
+{
+    struct Case {
+        const char* what;
+        int stuckAfter;  // bytes of the frame exchanged before it sticks
+        std::string frame;
+        Codes pending, stillHeld;
+    };
+    const Case cases[] = {
+        {"after the command", 1, "frame 90 / 00", {}, {0x05, 0x06, 0x07}},
+        {"after the count", 2, "frame 90 11 / 00 03", {}, {0x05, 0x06, 0x07}},
+        {"after the first code", 3, "frame 90 11 11 / 00 03 05", {0x05}, {0x06, 0x07}},
+        {"after the last code", 5, "frame 90 11 11 11 11 / 00 03 05 06 07", {0x05, 0x06, 0x07}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        StartHardware();
+        host::ControllerQueue({0x05, 0x06, 0x07});
+        host::ControllerStickBusyAfter(c.stuckAfter);
+
+        kbd::ReadKeyCodesDirect();
+
+        EXPECT_EQ(Trace(), Lines{c.frame});
+        EXPECT_EQ(PendingCodes(), c.pending);
+        EXPECT_EQ(host::ControllerHeldCodes(), c.stillHeld);
+
+        kbd::KeyBatch batch;
+        EXPECT_EQ(kbd::FetchKeyCodes(batch),
+                  c.pending.empty() ? c.stillHeld.size() : c.pending.size());
+    }
+}
+
+// Bytes waiting in the receive FIFO when a read begins are drained, however
+// many there are, before the first byte goes out: none of them is taken for
+// the controller's answer.
+TEST_F(LinkTest, DirectReadDrainsStaleBytesFirst)
+{
+    struct Case {
+        const char* what;
+        Codes stale;
+    };
+    const Case cases[] = {
+        {"one byte", {0xA5}},
+        {"a few", {0x12, 0x34, 0x56, 0x78}},
+        {"a full FIFO", Codes(16, 0x3C)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        host::ControllerQueue({0x05, 0x85});
+        host::ControllerLeaveInReceiveFifo(c.stale);
+
+        kbd::ReadKeyCodesDirect();
+
+        EXPECT_EQ(Trace(), Lines{"frame 90 11 11 11 / 00 02 05 85"});
+        EXPECT_EQ(PendingCodes(), (Codes{0x05, 0x85}));
+        EXPECT_EQ(host::ControllerHeldCodes(), Codes{});
+    }
+}
+
 // ---------------------------------------------------------------- SPI read
 
 TEST_F(LinkTest, FetchTurnsRawCodesIntoKeys)
@@ -253,6 +323,84 @@ TEST_F(LinkTest, FetchWithoutCodes)
         EXPECT_EQ(kbd::FetchKeyCodes(batch), 0u);
         EXPECT_EQ(Trace(), c.trace);
         EXPECT_EQ(host::ControllerHeldCodes(), held);
+    }
+}
+
+// ---------------------------------------------------------------- overlap
+
+// The power-on read and the interrupt thread's fetch on real threads at once,
+// as the power handler and the interrupt thread may run: each batch the fetch
+// hands out is one read's codes, whole and in the controller's order, and
+// every code the controller held arrives exactly once. The controller is fed
+// a few codes at a time, so that no read ever has more than it can keep.
+TEST_F(LinkTest, PowerOnReadAndFetchNeverMixCodes)
+{
+    // Raw codes whose keys the batch tells apart, in the controller's order.
+    using Key = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>;
+    std::map<Key, std::uint8_t> codeOfKey;
+    Codes codes;
+    for (std::uint32_t raw = 0; raw < 0x100; ++raw) {
+        if ((raw & 0x7F) == 0x7F)
+            continue;  // the direct read drops these
+        const kbd::KeyEntry& entry = kbd::kLayout.keyTable[raw & 0x7F];
+        Key key{entry.vkey, entry.scanCode, (raw & 0x80) ? 0u : 0x80u};
+        if (entry.vkey == 0 || codeOfKey.count(key) != 0)
+            continue;
+        codeOfKey[key] = static_cast<std::uint8_t>(raw);
+        codes.push_back(static_cast<std::uint8_t>(raw));
+    }
+    ASSERT_GT(codes.size(), 100u);
+    for (std::uint32_t round = 0; round < 50; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Reset();
+        StartHardware();
+        host::SetTraceListener([](const host::TraceRecord&) {});
+
+        std::atomic<bool> started{false}, done{false};
+        std::thread powerHandler([&started, &done] {
+            started.store(true);
+            while (!done.load()) {
+                kbd::ReadKeyCodesDirect();
+                // The next power-on waits for these to be fetched, as a
+                // second power-on would drop them.
+                while (kbd::link.keyCodeCount.load() != 0 && !done.load())
+                    std::this_thread::yield();
+            }
+        });
+
+        while (!started.load())
+            std::this_thread::yield();
+        std::vector<Codes> batches;
+        std::size_t queued = 0, delivered = 0;
+        for (int fetches = 0; delivered < codes.size() && fetches < 100000; ++fetches) {
+            std::size_t feed = std::min<std::size_t>(3, codes.size() - queued);
+            host::ControllerQueue(Codes(codes.begin() + queued, codes.begin() + queued + feed));
+            queued += feed;
+
+            kbd::KeyBatch batch;
+            std::uint32_t count = kbd::FetchKeyCodes(batch);
+            Codes got;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                auto found =
+                    codeOfKey.find(Key{batch.vkeys[i], batch.scanCodes[i], batch.stateFlags[i]});
+                got.push_back(found == codeOfKey.end() ? 0x7F : found->second);
+            }
+            delivered += got.size();
+            if (!got.empty())
+                batches.push_back(got);
+        }
+        done.store(true);
+        powerHandler.join();
+        host::SetTraceListener(nullptr);
+
+        Codes all;
+        for (const Codes& batch : batches) {
+            EXPECT_TRUE(std::is_sorted(batch.begin(), batch.end())) << Bytes(batch);
+            EXPECT_EQ(std::adjacent_find(batch.begin(), batch.end()), batch.end()) << Bytes(batch);
+            all.insert(all.end(), batch.begin(), batch.end());
+        }
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(all, codes);
     }
 }
 
