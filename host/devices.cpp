@@ -11,33 +11,18 @@
 #include <vector>
 
 #include "host/emulation.h"
+#include "host/handheld.h"
 #include "host/host.h"
 
 namespace host {
 namespace {
 
-// Kernel addresses of what the models answer to.
-constexpr std::uint32_t kSspData = 0xA307006C;
-constexpr std::uint32_t kSspStatus = 0xA3070074;
-constexpr std::uint32_t kGpioBase = 0xA3440000;
-constexpr std::uint32_t kGpioLevel = kGpioBase + 0x00;
-constexpr std::uint32_t kGpioSet = kGpioBase + 0x08;
-constexpr std::uint32_t kGpioClear = kGpioBase + 0x0C;
-constexpr std::uint32_t kGpioEdgeDetect = kGpioBase + 0x18;
-constexpr std::uint32_t kSharedPageBase = 0xA8014000;
-constexpr std::uint32_t kSharedPageSize = 0x2000;
-constexpr std::uint32_t kPowerSequenceRegister = 0xA4400400;
+using namespace handheld;
 
 constexpr std::uint32_t kBusyLine = 1u << 10;
 constexpr std::uint32_t kChipSelect = 1u << 25;
 constexpr std::uint32_t kTransmitNotFull = 0x2;
 constexpr std::uint32_t kReceiveNotEmpty = 0x4;
-
-constexpr std::uint32_t kSpiTransaction = 0xC8010004;
-constexpr std::uint32_t kModeOn = 0xC8000004;
-constexpr std::uint32_t kModeOff = 0xC8000008;
-constexpr std::uint32_t kSpiMaxCodes = 16;
-constexpr std::uint8_t kReadKeyCodes = 0x90;
 
 std::uint8_t Reverse(std::uint8_t value)
 {
@@ -117,7 +102,7 @@ std::uint8_t ControllerAnswer(std::uint8_t received)
     Controller& c = Ctl();
     switch (c.phase) {
         case Controller::Phase::Command:
-            if (received == 0x90)
+            if (received == kReadKeyCodes)
                 c.phase = Controller::Phase::Count;
             else if (received == 0x95)
                 c.phase = Controller::Phase::SettingHigh;
@@ -354,12 +339,12 @@ bool WindowExistsLocked(std::uint32_t handle)
         return false;
     if (handle == kQzutilWindowHandle && Models().qzutilPresent)
         return true;
-    return Models().sharedWindowPresent && handle == SharedRead(0x1600, 4);
+    return Models().sharedWindowPresent && handle == SharedRead(kSharedChordWindow, 4);
 }
 
 const char* WindowNameLocked(std::uint32_t handle)
 {
-    return handle == kQzutilWindowHandle && Models().qzutilPresent ? "QZUTIL" : "";
+    return handle == kQzutilWindowHandle && Models().qzutilPresent ? kQzutilWindowName : "";
 }
 
 bool QzutilPresentLocked()
@@ -385,16 +370,17 @@ std::int32_t DisplayEscapeLocked(std::uint32_t escape, std::uint32_t inSize, con
         inWord = word;
     }
     // The word that matters: the power state, or the setting read or written.
-    std::uint32_t valueOffset = escape == 0x1804 ? 8 : 0;
+    std::uint32_t valueOffset = escape == kEscapePowerState ? 8 : 0;
     std::int32_t result = -1;
     if (display.fail) {
         result = -1;
-    } else if (escape == 0x1804 && out && outSize >= 12) {
+    } else if (escape == kEscapePowerState && out && outSize >= 12) {
         std::uint32_t words[3] = {0, 0, display.powerState};
         std::memcpy(out, words, sizeof words);
         result = 1;
-    } else if ((escape == 0xC0230004 || escape == 0xC0230008) && inWord && out && outSize >= 4) {
-        int which = escape == 0xC0230004 ? 0 : 1;
+    } else if ((escape == kEscapeSetting1 || escape == kEscapeSetting2) && inWord && out &&
+               outSize >= 4) {
+        int which = escape == kEscapeSetting1 ? 0 : 1;
         std::uint32_t readCode = which == 0 ? 0 : 10;
         if (*inWord == readCode) {
             std::memcpy(out, &display.settings[which], 4);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/emulation.h"
+#include "host/handheld.h"
 #include "host/host.h"
 #include "platform/platform.h"
 
@@ -159,9 +160,10 @@ Handle OpenDevice(const char* name, std::uint32_t, std::uint32_t, std::uint32_t,
     if (!name)
         return kInvalidHandle;
     host::detail::DeviceKind kind;
-    if (std::strcmp(name, "SPI1:") == 0 && host::detail::SpiPresentLocked())
+    if (std::strcmp(name, host::handheld::kSpiDeviceName) == 0 && host::detail::SpiPresentLocked())
         kind = host::detail::DeviceKind::Spi;
-    else if (std::strcmp(name, "QZU1:") == 0 && host::detail::UtilityPresentLocked())
+    else if (std::strcmp(name, host::handheld::kUtilityDeviceName) == 0 &&
+             host::detail::UtilityPresentLocked())
         kind = host::detail::DeviceKind::Utility;
     else
         return kInvalidHandle;
@@ -275,8 +277,9 @@ std::int32_t DisplayEscape(Handle context, std::uint32_t escape, std::uint32_t i
 Handle FindWindowByName(const char* className, const char* windowName)
 {
     std::lock_guard<std::mutex> lock(EmulationLock());
-    bool isQzutil = className && windowName && std::strcmp(className, "QZUTIL") == 0 &&
-                    std::strcmp(windowName, "QZUTIL") == 0;
+    bool isQzutil = className && windowName &&
+                    std::strcmp(className, host::handheld::kQzutilWindowName) == 0 &&
+                    std::strcmp(windowName, host::handheld::kQzutilWindowName) == 0;
     if (!isQzutil || !host::detail::QzutilPresentLocked())
         return nullptr;
     return reinterpret_cast<Handle>(std::uintptr_t{host::kQzutilWindowHandle});

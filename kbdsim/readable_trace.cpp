@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/handheld.h"
 #include "host/trace.h"
 #include "kbdsim/key_names.h"
 #include "platform/keyboard_driver.h"
@@ -202,25 +203,22 @@ std::string FrameText(const host::FrameLine& f)
 
 std::string RegisterText(const host::RegisterLine& r)
 {
-    constexpr std::uint32_t kPowerSequenceRegister = 0xA4400400;
-    constexpr std::uint32_t kGpioEdgeDetect = 0xA3440018;
-    constexpr std::uint32_t kSharedPage = 0xA8014000;
-    constexpr std::uint32_t kSharedPageSize = 0x2000;
+    using namespace host::handheld;
     if (r.addr == kPowerSequenceRegister) {
-        const char* step = r.value == 0x2000   ? " (power-off starts)"
-                           : r.value == 0x200F ? " (power-off ends)"
-                           : r.value == 0x2010 ? " (power-on starts)"
-                           : r.value == 0x201F ? " (power-on ends)"
-                                               : "";
+        const char* step = r.value == kPowerOffStarts  ? " (power-off starts)"
+                           : r.value == kPowerOffEnds  ? " (power-off ends)"
+                           : r.value == kPowerOnStarts ? " (power-on starts)"
+                           : r.value == kPowerOnEnds   ? " (power-on ends)"
+                                                       : "";
         return "power-sequence register ← " + Hex(r.value) + step;
     }
     if (r.addr == kGpioEdgeDetect)
         return "GPIO edge-detect status ← " + Hex(r.value) + " (clears latched edges)";
-    if (r.addr == kSharedPage + 0x600)
-        return "shared page 0x600 ← " + Hex(r.value) + " (utility key: the AltGr lock was " +
-               (r.value != 0 ? "on)" : "off)");
-    if (r.addr >= kSharedPage && r.addr < kSharedPage + kSharedPageSize)
-        return "shared page " + Hex(r.addr - kSharedPage) + " ← " + Hex(r.value);
+    if (r.addr == kSharedPageBase + kSharedAltGrLockWord)
+        return "shared page " + Hex(kSharedAltGrLockWord) + " ← " + Hex(r.value) +
+               " (utility key: the AltGr lock was " + (r.value != 0 ? "on)" : "off)");
+    if (r.addr >= kSharedPageBase && r.addr < kSharedPageBase + kSharedPageSize)
+        return "shared page " + Hex(r.addr - kSharedPageBase) + " ← " + Hex(r.value);
     return "register " + Hex8(r.addr) + " ← " + Hex(r.value);
 }
 
@@ -237,13 +235,13 @@ std::string MessageText(const host::MessageLine& m)
 {
     std::string window = Hex(m.hwnd) + (m.name.empty() ? "" : " \"" + m.name + "\"");
     std::string text = "message " + Hex(m.msg);
-    if (m.msg == 0x201)
-        text = "chord key: message 0x201 (WM_LBUTTONDOWN)";
-    else if (m.msg == 0x400)
-        text = "utility key: message 0x400 (WM_USER)";
+    if (m.msg == host::handheld::kMessageChordKey)
+        text = "chord key: message " + Hex(m.msg) + " (WM_LBUTTONDOWN)";
+    else if (m.msg == host::handheld::kMessageUtilityKey)
+        text = "utility key: message " + Hex(m.msg) + " (WM_USER)";
     text += " to window " + window;
-    if (m.msg == 0x201)
-        text += " (the handle at shared page 0x1600)";
+    if (m.msg == host::handheld::kMessageChordKey)
+        text += " (the handle at shared page " + Hex(host::handheld::kSharedChordWindow) + ")";
     return text + (m.delivered ? "" : " — not delivered");
 }
 
@@ -399,14 +397,16 @@ std::string ReadableTrace::CharText(const host::CharLine& c) const
 std::string ReadableTrace::EscapeText(const host::EscapeLine& e)
 {
     std::string outcome = e.result < 0 ? " — FAILED (" + std::to_string(e.result) + ")" : "";
-    if (e.code == 0x1804) {
-        std::string text = "display power state (escape 0x1804)";
+    if (e.code == host::handheld::kEscapePowerState) {
+        std::string text = "display power state (escape " + Hex(e.code) + ")";
         if (e.result < 0)
             return text + outcome + ": the display counts as on";
         bool off = e.value == 3 || e.value == 4;
         return text + ": " + std::to_string(e.value) + (off ? ", off" : ", on");
     }
-    int setting = e.code == 0xC0230004 ? 1 : e.code == 0xC0230008 ? 2 : 0;
+    int setting = e.code == host::handheld::kEscapeSetting1   ? 1
+                  : e.code == host::handheld::kEscapeSetting2 ? 2
+                                                              : 0;
     if (setting != 0 && e.in) {
         std::optional<std::int32_t>& read = settingRead_[setting - 1];
         std::string name = "display setting " + std::to_string(setting);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/handheld.h"
 #include "kbdsim/key_names.h"
 #include "kbdsim/text.h"
 #include "kbdsim/typing.h"
@@ -555,15 +556,15 @@ std::optional<Command> SetShared(Arguments& args)
     std::optional<std::uint32_t> offset = args.Unsigned("offset");
     if (!offset)
         return std::nullopt;
-    if (*offset != 0x604 && *offset != 0x1600) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "0x%X", *offset);
-        args.Fail("the shared page has no word at " + std::string(hex) +
+    using host::handheld::kSharedChordWindow;
+    using host::handheld::kSharedKeyboardSetting;
+    if (*offset != kSharedKeyboardSetting && *offset != kSharedChordWindow) {
+        args.Fail("the shared page has no word at " + Format("0x%X", *offset) +
                   " for set: the offsets are 0x604 (16 bits) and 0x1600 (32 bits, a window "
                   "handle)");
         return std::nullopt;
     }
-    if (*offset == 0x604) {
+    if (*offset == kSharedKeyboardSetting) {
         std::optional<std::uint32_t> value =
             args.Unsigned("value", 0, 0xFFFF, "the word at 0x604 has 16 bits (0..0xFFFF)");
         if (!value)

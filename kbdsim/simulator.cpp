@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/handheld.h"
 #include "host/host.h"
 #include "host/trace.h"
 #include "platform/keyboard_driver.h"
@@ -327,10 +328,11 @@ void Simulator::Do(const SetCommand& command)
             host::WindowQzutilSetPresent(value != 0);
             break;
         case Setting::SharedWord604:
-            host::SharedPageWrite16(0x604, static_cast<std::uint16_t>(value));
+            host::SharedPageWrite16(host::handheld::kSharedKeyboardSetting,
+                                    static_cast<std::uint16_t>(value));
             break;
         case Setting::SharedWord1600:
-            host::SharedPageWrite32(0x1600, value);
+            host::SharedPageWrite32(host::handheld::kSharedChordWindow, value);
             break;
         case Setting::RasConnections:
             host::RasSetActiveConnections(value);
