@@ -189,15 +189,9 @@ void RunLine(const std::string& line)
             Say(HowTo(*chart, DecodeUtf8(std::string_view(line).substr(line.find(words[1])))));
         return;
     }
-    ParsedLine parsed = ParseLine(line);
+    ParsedLine parsed = ParseLine(line, {"help", {"help", "quit"}});
     parsed.error = PrepareLine(parsed, live.layout);
     if (!parsed.error.empty()) {
-        std::string close = DidYouMean(verb, {"help", "quit"});
-        if (parsed.error.starts_with("unknown command") && !close.empty())
-            parsed.error = "unknown command '" + words[0] + "'" + close;
-        std::size_t pointer = parsed.error.find("(kbdsim --help describes them)");
-        if (pointer != std::string::npos)
-            parsed.error.replace(pointer, std::string::npos, "(help describes them)");
         Say("error: " + parsed.error + "\n");
         return;
     }

@@ -860,7 +860,7 @@ bool StartsDriverFirst(const Command& command)
            std::holds_alternative<PowerCommand>(command);
 }
 
-ParsedLine ParseLine(std::string_view line)
+ParsedLine ParseLine(std::string_view line, const ParseContext& context)
 {
     // A byte-order mark is how some editors start a UTF-8 file; it says
     // nothing about the line.
@@ -891,12 +891,13 @@ ParsedLine ParseLine(std::string_view line)
     for (const CommandEntry& entry : kCommandTable)
         if (std::find(names.begin(), names.end(), entry.name) == names.end())
             names.push_back(entry.name);
+    names.insert(names.end(), context.ownCommands.begin(), context.ownCommands.end());
     std::string close = CloseWords(words[0], names);
     if (!close.empty())
         return {std::nullopt, "unknown command " + Quote(words[0]) + close, ""};
     return {std::nullopt,
             "unknown command " + Quote(words[0]) + "; the commands are " + Alternatives(names) +
-                " (kbdsim --help describes them)",
+                " (" + std::string(context.helpPointer) + " describes them)",
             ""};
 }
 

@@ -117,7 +117,14 @@ struct ParsedLine {
     std::string unknownKey;
 };
 
-ParsedLine ParseLine(std::string_view line);
+// Where the parser's messages send people, and the commands of their own
+// that a caller adds to the scenario's (the live session's help and quit).
+struct ParseContext {
+    std::string_view helpPointer = "kbdsim --help";
+    std::vector<std::string_view> ownCommands;
+};
+
+ParsedLine ParseLine(std::string_view line, const ParseContext& context = {});
 
 // ---------------------------------------------------------------- the command table
 // What `kbdsim --help` (and, later, a `help` command) lists.
