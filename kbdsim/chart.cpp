@@ -328,21 +328,6 @@ bool IsModifier(const ChartKey& key)
     }
 }
 
-const std::optional<Legend>& LegendOn(const ChartKey& key, Layer layer)
-{
-    switch (layer) {
-        case Layer::Shift:
-            return key.shift;
-        case Layer::AltGr:
-            return key.altGr;
-        case Layer::AltGrLock:
-            return key.altGrLock;
-        case Layer::Base:
-            break;
-    }
-    return key.base;
-}
-
 // Whether the layout has the keys a layer needs.
 bool Reachable(const ModifierKeys& modifiers, Layer layer)
 {
@@ -675,6 +660,21 @@ const char* const kStyle =
     ".deadnote{fill:#a51d2d}";
 
 }  // namespace
+
+const std::optional<Legend>& LegendOn(const ChartKey& key, Layer layer)
+{
+    switch (layer) {
+        case Layer::Shift:
+            return key.shift;
+        case Layer::AltGr:
+            return key.altGr;
+        case Layer::AltGrLock:
+            return key.altGrLock;
+        case Layer::Base:
+            break;
+    }
+    return key.base;
+}
 
 ModifierKeys ModifierKeysOf(const LayoutChart& chart)
 {

@@ -36,6 +36,9 @@ struct ChartKey {
 // Ctrl+Alt held, or after a tap of the AltGr-lock key.
 enum class Layer : std::uint8_t { Base, Shift, AltGr, AltGrLock };
 
+// The key's legend on that layer.
+const std::optional<Legend>& LegendOn(const ChartKey& key, Layer layer);
+
 struct Stroke {
     std::uint8_t key;
     Layer layer;

@@ -25,18 +25,6 @@ struct Overloaded : Ts... {
 template <class... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
 
-// Pads to a width in characters, not bytes, so that glyphs line up.
-std::string Pad(std::string text, std::size_t width)
-{
-    std::size_t characters = 0;
-    for (char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++characters;
-    if (characters < width)
-        text.append(width - characters, ' ');
-    return text;
-}
-
 std::string Hex(std::uint32_t value)
 {
     return Format("0x%" PRIX32, value);
@@ -335,7 +323,7 @@ std::string ReadableTrace::Line(std::uint64_t t, std::string_view kind, std::str
                                 const std::string& text) const
 {
     std::string time = Format("%7" PRIu64 " ms", t);
-    std::string label = Pad(std::string(kind), 9);
+    std::string label = PadToWidth(std::string(kind), 9);
     return Paint(kDim, time) + "  " + Paint(colour, label) + " " + text + "\n";
 }
 
@@ -345,9 +333,9 @@ std::string ReadableTrace::KeyText(const host::KeyLine& key, const host::CharLin
         return "start-up call (0x10000, 0, 0): the keyboard is there";
 
     std::uint32_t event = character ? character->event : key.flags;
-    std::string text = Pad(EventAction(key.flags, event), 8);
-    text += Pad(VirtualKeyWord(key.vk), 24) + " ";
-    text += Pad("scan " + (key.scan == 0 ? std::string("0") : Hex2(key.scan)), 12);
+    std::string text = PadToWidth(EventAction(key.flags, event), 8);
+    text += PadToWidth(VirtualKeyWord(key.vk), 24) + " ";
+    text += PadToWidth("scan " + (key.scan == 0 ? std::string("0") : Hex2(key.scan)), 12);
     std::string role = EventRole(key.vk, key.flags);
     if (character == nullptr)
         return role.empty() ? text : text + Paint(kDim, role);
@@ -371,7 +359,7 @@ std::string ReadableTrace::KeyText(const host::KeyLine& key, const host::CharLin
         what = "no character";
         colour = kDim;
     }
-    text += Paint(colour, Pad(what, 20)) + " ";
+    text += Paint(colour, PadToWidth(what, 20)) + " ";
     if (c.shift)
         text += Paint(kDim, "shift " + Hex8(shift) + ModifierNames(shift));
     return text;
@@ -483,21 +471,6 @@ Layer LayerOf(std::uint32_t shift, bool altGrLock)
     return Layer::Base;
 }
 
-const std::optional<Legend>& LegendOf(const ChartKey& key, Layer layer)
-{
-    switch (layer) {
-        case Layer::Shift:
-            return key.shift;
-        case Layer::AltGr:
-            return key.altGr;
-        case Layer::AltGrLock:
-            return key.altGrLock;
-        case Layer::Base:
-            break;
-    }
-    return key.base;
-}
-
 }  // namespace
 
 // The key of an event: by its scan code and virtual key in the layout, or
@@ -542,7 +515,7 @@ std::string ReadableTrace::BriefKeyText(const host::KeyLine& key, const host::Ch
                             : name + " " + VirtualKeyName(key.vk & 0xFF));
     }
     bool press = (key.flags & KeyStateDownFlag) != 0;
-    std::string text = Pad(who, 21) + " " + Pad(EventAction(key.flags, c.event), 8);
+    std::string text = PadToWidth(who, 21) + " " + PadToWidth(EventAction(key.flags, c.event), 8);
     if (c.result != 0)
         return text + Paint(kRed, "character request rejected: result " + std::to_string(c.result));
 
@@ -561,7 +534,7 @@ std::string ReadableTrace::BriefKeyText(const host::KeyLine& key, const host::Ch
         what = "no character";
         if (number && chart_ != nullptr) {
             const std::optional<Legend>& legend =
-                LegendOf(chart_->keys[*number], LayerOf(shift, altGrLock_));
+                LegendOn(chart_->keys[*number], LayerOf(shift, altGrLock_));
             if (legend && legend->dead) {
                 what = "dead " + QuotedText({legend->character}).substr(1);
                 what.pop_back();
@@ -590,7 +563,7 @@ std::string ReadableTrace::BriefKeyText(const host::KeyLine& key, const host::Ch
     for (const Held& modifier : held)
         if (modifier.on)
             names += (names.empty() ? "with " : ", ") + std::string(modifier.name);
-    return text + Paint(colour, names.empty() ? what : Pad(what, 16)) + Paint(kDim, names);
+    return text + Paint(colour, names.empty() ? what : PadToWidth(what, 16)) + Paint(kDim, names);
 }
 
 std::string ReadableTrace::AddBrief(const host::TraceRecord& record)

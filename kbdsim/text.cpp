@@ -136,4 +136,15 @@ std::string QuotedText(const std::vector<std::uint32_t>& characters)
     return text + "\"";
 }
 
+std::string PadToWidth(std::string text, std::size_t width)
+{
+    std::size_t characters = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++characters;
+    if (characters < width)
+        text.append(width - characters, ' ');
+    return text;
+}
+
 }  // namespace kbdsim

@@ -31,6 +31,10 @@ std::string QuotedText(const std::vector<std::uint32_t>& characters);
 // how much.
 std::string VisibleText(std::string_view text, std::size_t limit = 120);
 
+// Text padded with spaces to a width in characters, not bytes, so that
+// columns of UTF-8 text line up.
+std::string PadToWidth(std::string text, std::size_t width);
+
 // printf-style formatting into a string, for short fields (at most 255 bytes).
 template <typename... Values>
 std::string Format(const char* format, Values... values);

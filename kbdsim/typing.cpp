@@ -149,17 +149,6 @@ std::string LegendText(const std::optional<Legend>& legend)
     return (legend->dead ? "dead " : "") + Shown(legend->character);
 }
 
-std::string Column(std::string text, std::size_t width)
-{
-    std::size_t characters = 0;
-    for (char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++characters;
-    if (characters < width)
-        text.append(width - characters, ' ');
-    return text;
-}
-
 }  // namespace
 
 std::vector<std::uint32_t> DecodeUtf8(std::string_view text)
@@ -299,8 +288,8 @@ std::string KeysListing(const LayoutChart& chart)
         if (!key.delivers && !key.altGrLockKey)
             continue;
         std::string name = NameOfKey(static_cast<std::uint8_t>(number));
-        std::string line = "key " + Column(std::to_string(number), 4) + Column(name, 10) +
-                           Column(key.altGrLockKey ? "AltGr lock" : VirtualKeyName(key.vk), 15);
+        std::string line = "key " + PadToWidth(std::to_string(number), 4) + PadToWidth(name, 10) +
+                           PadToWidth(key.altGrLockKey ? "AltGr lock" : VirtualKeyName(key.vk), 15);
         struct Layered {
             const char* name;
             const std::optional<Legend>& legend;
@@ -314,7 +303,7 @@ std::string KeysListing(const LayoutChart& chart)
                                key.altGr->character == key.altGrLock->character &&
                                key.altGr->dead == key.altGrLock->dead;
             if (layer.legend && !sameAsAltGr)
-                line += Column(std::string(layer.name) + " " + LegendText(layer.legend), 14);
+                line += PadToWidth(std::string(layer.name) + " " + LegendText(layer.legend), 14);
         }
         if (key.overlay)
             line += "pad " + Shown(*key.overlay);
