@@ -105,15 +105,21 @@ void RequestCharacter(std::uint32_t vk, std::uint32_t flags)
     std::uint32_t result =
         windowing.library->vkeyToUnicode(vk, event, windowing.keyState.data(), &windowing.info, 2,
                                          &count, shifts.data(), characters.data());
-    if (result == 0 && (shifts[0] & KeyShiftNoCharacterFlag) == 0)
+    if (result == 0 && (shifts[0] & KeyShiftNoCharacterFlag) == 0) {
+        std::lock_guard lock(observedMutex);
         observed.typed.push_back(characters[0]);
+    }
 }
 
 void OnKeyEvent(std::uint32_t vk, std::uint32_t scan, std::uint32_t flags)
 {
-    std::lock_guard lock(observedMutex);
-    observed.events.push_back(vk);
-    observed.scans.push_back(scan);
+    {
+        std::lock_guard lock(observedMutex);
+        observed.events.push_back(vk);
+        observed.scans.push_back(scan);
+    }
+    // The driver is asked with none of our locks held: it takes the
+    // emulation's, under which the trace listener takes ours.
     if (windowing.library != nullptr)
         RequestCharacter(vk, flags);
 }
