@@ -23,26 +23,9 @@ import subprocess
 import sys
 import tempfile
 
+from report import Report
+
 LAYOUTS = ('nordic', 'brazil', 'latam')
-
-
-class Report:
-    def __init__(self):
-        self.passed = 0
-        self.failures = []
-
-    def check(self, ok, what):
-        if ok:
-            self.passed += 1
-        else:
-            self.failures.append(what)
-        return ok
-
-    def end(self):
-        for failure in self.failures:
-            print('FAIL ' + failure)
-        print('%d passed, %d failed' % (self.passed, len(self.failures)))
-        return 1 if self.failures else 0
 
 
 def run(argv, **kwargs):

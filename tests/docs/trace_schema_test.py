@@ -28,6 +28,8 @@ import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
 
+from report import Report
+
 try:
     import jsonschema
 except ImportError:
@@ -36,25 +38,6 @@ except ImportError:
 
 LAYOUTS = ('nordic', 'brazil', 'latam')
 COMMON_FIELDS = ('t', 'kind')
-
-
-class Report:
-    def __init__(self):
-        self.passed = 0
-        self.failures = []
-
-    def check(self, ok, what):
-        if ok:
-            self.passed += 1
-        else:
-            self.failures.append(what)
-        return ok
-
-    def end(self):
-        for failure in self.failures:
-            print('FAIL ' + failure)
-        print('%d passed, %d failed' % (self.passed, len(self.failures)))
-        return 1 if self.failures else 0
 
 
 # ------------------------------------------------------------------ the runs
