@@ -169,15 +169,18 @@ std::string RandomCommand(std::mt19937& random)
     }
 }
 
-// About `bytes` of random commands; the same script every time.
-std::string RandomScript(std::size_t bytes)
+// About `bytes` of random commands, written to `script` as they are made;
+// the same script every time. No copy of it stays in this process: a spawned
+// child's peak memory counts its parent's until it starts kbdsim.
+void WriteRandomScript(const fs::path& script, std::size_t bytes)
 {
     std::mt19937 random(19700101);
-    std::string text;
-    text.reserve(bytes + 64);
-    while (text.size() < bytes)
-        text += RandomCommand(random) + "\n";
-    return text;
+    std::ofstream out(script);
+    for (std::size_t written = 0; written < bytes;) {
+        std::string line = RandomCommand(random) + "\n";
+        out << line;
+        written += line.size();
+    }
 }
 
 // Runs kbdsim on the script, the JSON trace thrown away; its wall time in
@@ -218,7 +221,7 @@ void BM_KbdsimRandomScript(benchmark::State& state)
     const auto megabytes = static_cast<std::size_t>(state.range(0));
     fs::path script =
         fs::temp_directory_path() / ("kbd_bench_random_" + std::to_string(getpid()) + ".kbd");
-    std::ofstream(script) << RandomScript(megabytes * 1000 * 1000);
+    WriteRandomScript(script, megabytes * 1000 * 1000);
 
     double seconds = 0;
     double peak = 0;

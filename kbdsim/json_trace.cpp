@@ -17,33 +17,32 @@ struct Overloaded : Ts... {
 template <class... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
 
-// Builds the object in one string, each field appended in place: a long
-// scenario writes millions of these lines.
+// Appends the object to the caller's string, each field in place: a long
+// scenario writes millions of these lines, into one buffer that is reused.
 class JsonObject {
 public:
-    JsonObject(std::uint64_t t, const char* kind)
+    JsonObject(std::string& text, std::uint64_t t, const char* kind) : text_(text)
     {
-        text_.reserve(160);
-        text_ += "{\"t\": ";
+        text_ += R"({"t": )";
         Number(t);
-        text_ += ", \"kind\": \"";
+        text_ += R"(, "kind": ")";
         text_ += kind;
         text_ += '"';
     }
 
-    JsonObject& Unsigned(const char* name, std::uint32_t value)
+    JsonObject& Unsigned(std::string_view name, std::uint32_t value)
     {
         Name(name);
         Number(value);
         return *this;
     }
-    JsonObject& Signed(const char* name, std::int32_t value)
+    JsonObject& Signed(std::string_view name, std::int32_t value)
     {
         Name(name);
         Number(value);
         return *this;
     }
-    JsonObject& Unsigned(const char* name, const std::optional<std::uint32_t>& value)
+    JsonObject& Unsigned(std::string_view name, const std::optional<std::uint32_t>& value)
     {
         Name(name);
         if (value)
@@ -52,13 +51,13 @@ public:
             text_ += "null";
         return *this;
     }
-    JsonObject& Bool(const char* name, bool value)
+    JsonObject& Bool(std::string_view name, bool value)
     {
         Name(name);
         text_ += value ? "true" : "false";
         return *this;
     }
-    JsonObject& String(const char* name, std::string_view value)
+    JsonObject& String(std::string_view name, std::string_view value)
     {
         static constexpr char kHexDigits[] = "0123456789abcdef";
         Name(name);
@@ -80,7 +79,7 @@ public:
         return *this;
     }
     template <typename Number>
-    JsonObject& List(const char* name, const std::vector<Number>& values)
+    JsonObject& List(std::string_view name, const std::vector<Number>& values)
     {
         Name(name);
         text_ += '[';
@@ -93,18 +92,14 @@ public:
         return *this;
     }
 
-    std::string Text() &&
-    {
-        text_ += '}';
-        return std::move(text_);
-    }
+    void Close() { text_ += '}'; }
 
 private:
-    void Name(const char* name)
+    void Name(std::string_view name)
     {
-        text_ += ", \"";
+        text_ += R"(, ")";
         text_ += name;
-        text_ += "\": ";
+        text_ += R"(": )";
     }
     template <typename Value>
     void Number(Value value)
@@ -115,7 +110,7 @@ private:
         text_.append(digits, end);
     }
 
-    std::string text_;
+    std::string& text_;
 };
 
 // Every number is unsigned except the words of KeybdDriverGetInfo and the
@@ -174,11 +169,20 @@ void AddFields(JsonObject& json, const host::TraceBody& body)
 
 }  // namespace
 
+void AppendJsonLine(std::string& text, const host::TraceRecord& record)
+{
+    JsonObject json(text, record.t, host::TraceKindName(record.body));
+    AddFields(json, record.body);
+    json.Close();
+    text += '\n';
+}
+
 std::string JsonLine(const host::TraceRecord& record)
 {
-    JsonObject json(record.t, host::TraceKindName(record.body));
-    AddFields(json, record.body);
-    return std::move(json).Text();
+    std::string text;
+    AppendJsonLine(text, record);
+    text.pop_back();
+    return text;
 }
 
 }  // namespace kbdsim

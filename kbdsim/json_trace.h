@@ -10,5 +10,7 @@ namespace kbdsim {
 
 // One JSON object, without the line end: t, kind, then the kind's fields.
 std::string JsonLine(const host::TraceRecord& record);
+// The same object and its line end, appended to `text`.
+void AppendJsonLine(std::string& text, const host::TraceRecord& record);
 
 }  // namespace kbdsim

@@ -7,6 +7,7 @@
 //   kbdsim howto CHAR... [--layout NAME | --driver PATH]
 //   kbdsim keys [--layout NAME | --driver PATH]
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -58,6 +59,8 @@ struct Options {
     std::vector<std::string> characters;  // howto
 };
 
+constexpr std::size_t kTraceBufferBytes = 1 << 16;
+
 constexpr const char* kVersion = "kbdsim " KBDSIM_VERSION;
 
 // The driver's interrupt thread never ends, so the process does not wait for
@@ -67,6 +70,12 @@ constexpr const char* kVersion = "kbdsim " KBDSIM_VERSION;
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(status);
+}
+
+bool IsRegularFile(int fd)
+{
+    struct stat about {};
+    return fstat(fd, &about) == 0 && S_ISREG(about.st_mode);
 }
 
 // The message is written whole, a NUL byte in it included, and a control
@@ -430,11 +439,23 @@ int main(int argc, char** argv)
     bool terminal = isatty(STDOUT_FILENO);
     bool colour = terminal && std::getenv("NO_COLOR") == nullptr;
     bool brief = options.brief || (terminal && !options.verbose);
-    kbdsim::TraceOutput output(options.json, colour, options.realtime, brief);
+    // A reader at a terminal, or a program feeding commands through a pipe,
+    // waits on each command's trace; a script read from a file has its trace
+    // go out in large writes.
+    bool flushEachCommand =
+        terminal || options.realtime || (fromStdin && !IsRegularFile(STDIN_FILENO));
+    if (!flushEachCommand)
+        std::setvbuf(stdout, nullptr, _IOFBF, kTraceBufferBytes);
+    kbdsim::TraceOutput output({.json = options.json,
+                                .colour = colour,
+                                .brief = brief,
+                                .flushEachRecord = options.realtime,
+                                .flushEachCommand = flushEachCommand});
     if (brief)
         output.UseLayout([&layout] { return layout.Get(); });
     host::SetTraceListener([&output](const host::TraceRecord& record) { output.Record(record); });
-    kbdsim::Simulator simulator(library);
+    // The typed text is shown only by the readable trace and the live session.
+    kbdsim::Simulator simulator(library, !options.json || live);
     // With the machine's clock, the trace's time starts with the session.
     if (options.realtime)
         output.StartClock(host::Now());
@@ -477,6 +498,7 @@ int main(int argc, char** argv)
     if (input.bad())
         Fail(kExitBadInput, "cannot read the scenario " + scriptName);
     if (!ranAny) {
+        std::fflush(stdout);
         std::string note = "kbdsim: " + scriptName + " holds no commands: nothing ran\n";
         std::fwrite(note.data(), 1, note.size(), stderr);
     }

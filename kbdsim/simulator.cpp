@@ -75,7 +75,8 @@ std::vector<std::uint8_t> ReleaseCodes(const std::vector<std::uint8_t>& keys)
 
 }  // namespace
 
-Simulator::Simulator(const DriverLibrary& driver) : driver_(driver)
+Simulator::Simulator(const DriverLibrary& driver, bool keepTypedText)
+    : driver_(driver), keepTypedText_(keepTypedText)
 {
     activeSimulator = this;
 }
@@ -132,7 +133,8 @@ void Simulator::DeliverKeyEvent(std::uint32_t vk, std::uint32_t scan, std::uint3
     request.vk = vk;
     request.flags = event;
     host::CharLine line = RequestCharacter(request);
-    if (line.character && line.shift && (*line.shift & KeyShiftNoCharacterFlag) == 0) {
+    if (keepTypedText_ && line.character && line.shift &&
+        (*line.shift & KeyShiftNoCharacterFlag) == 0) {
         if (*line.character == kBackspace && !typed_.empty())
             typed_.pop_back();
         else if (*line.character != kBackspace)

@@ -20,7 +20,9 @@ namespace kbdsim {
 class Simulator {
 public:
     // One simulator per process: the driver's callback has no context word.
-    explicit Simulator(const DriverLibrary& driver);
+    // Without `keepTypedText` the typed text is not kept (TypedText() stays
+    // empty), so that a long run's memory does not grow with what it types.
+    explicit Simulator(const DriverLibrary& driver, bool keepTypedText = true);
     ~Simulator();
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;
@@ -71,6 +73,7 @@ private:
     mutable std::mutex windowing_;
     std::array<std::uint8_t, kKeyStateArraySize> keyState_{};
     ToUnicodeInfo info_{};
+    bool keepTypedText_;
     std::vector<std::uint32_t> typed_;
 };
 

@@ -11,8 +11,8 @@
 
 namespace kbdsim {
 
-TraceOutput::TraceOutput(bool json, bool colour, bool flushEachRecord, bool brief)
-    : json_(json), flushEachRecord_(flushEachRecord), readable_(colour, brief)
+TraceOutput::TraceOutput(const Options& options)
+    : options_(options), readable_(options.colour, options.brief)
 {
 }
 
@@ -38,22 +38,28 @@ void TraceOutput::Record(const host::TraceRecord& original)
         shifted.t = original.t >= clockStart_ ? original.t - clockStart_ : 0;
         record = &shifted;
     }
-    Write(json_ ? JsonLine(*record) + "\n" : readable_.Add(*record));
-    if (flushEachRecord_)
+    if (options_.json) {
+        jsonLine_.clear();
+        AppendJsonLine(jsonLine_, *record);
+        Write(jsonLine_);
+    } else {
+        Write(readable_.Add(*record));
+    }
+    if (options_.flushEachRecord)
         std::fflush(stdout);
 }
 
 void TraceOutput::CommandLine(const std::string& text)
 {
     std::lock_guard lock(mutex_);
-    if (!json_)
+    if (!options_.json)
         Write(readable_.CommandLine(text));
 }
 
 void TraceOutput::CommentLine(const std::string& text)
 {
     std::lock_guard lock(mutex_);
-    if (!json_)
+    if (!options_.json)
         Write(readable_.CommentLine(text));
 }
 
@@ -66,9 +72,10 @@ void TraceOutput::CommandStarts()
 void TraceOutput::CommandDone()
 {
     std::lock_guard lock(mutex_);
-    if (!json_)
+    if (!options_.json)
         Write(readable_.Flush());
-    std::fflush(stdout);
+    if (options_.flushEachCommand)
+        std::fflush(stdout);
     commandRunning_ = false;
 }
 
@@ -76,7 +83,7 @@ void TraceOutput::End(const std::vector<std::uint32_t>& typed)
 {
     std::lock_guard lock(mutex_);
     commandRunning_ = true;
-    if (!json_)
+    if (!options_.json)
         Write(readable_.TypedText(typed));
     std::fflush(stdout);
 }

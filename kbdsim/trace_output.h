@@ -16,8 +16,14 @@ namespace kbdsim {
 
 class TraceOutput {
 public:
-    // `brief`: the readable trace's brief form (ReadableTrace).
-    TraceOutput(bool json, bool colour, bool flushEachRecord, bool brief = false);
+    struct Options {
+        bool json = false;              // JSON Lines, else the readable trace
+        bool colour = false;            // the readable trace painted for a terminal
+        bool brief = false;             // the readable trace's brief form (ReadableTrace)
+        bool flushEachRecord = false;   // every line out as it happens (the machine's clock)
+        bool flushEachCommand = false;  // out after each command, for a reader who waits on it
+    };
+    explicit TraceOutput(const Options& options);
 
     // Where the brief form learns the layout's keys, when it first needs them.
     void UseLayout(std::function<const LayoutChart*()> layout);
@@ -32,7 +38,8 @@ public:
     void CommandLine(const std::string& text);
     // A comment line of the scenario that stands alone (readable trace only).
     void CommentLine(const std::string& text);
-    // A command has run: the held key line goes out, and the output is flushed.
+    // A command has run: the held key line goes out, and the output is
+    // flushed if someone may be waiting on it.
     void CommandDone();
     // The closing line: the text that was typed (readable trace only).
     void End(const std::vector<std::uint32_t>& typed);
@@ -47,8 +54,8 @@ private:
     void Write(const std::string& text);
 
     std::mutex mutex_;
-    bool json_;
-    bool flushEachRecord_;
+    Options options_;
+    std::string jsonLine_;  // reused for every JSON line, to spare an allocation each
     ReadableTrace readable_;
     std::function<void(const std::string&)> divert_;
     bool commandRunning_ = false;
