@@ -195,9 +195,30 @@ def test_type_howto_and_completion(kbdsim, home):
     assert 'power off ' in history, history
 
 
+def test_a_program_on_a_pipe_gets_each_commands_trace_before_the_next(kbdsim, home):
+    """A program that drives kbdsim through pipes waits on one command's
+    trace before it writes the next: kbdsim must not hold it back."""
+    import subprocess
+    p = subprocess.Popen(kbdsim + ['--json', '-'], stdin=subprocess.PIPE,
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    seen = b''
+    for command, expected in [(b'tap 33\n', b'"char": 113,'), (b'tap 34\n', b'"char": 119,')]:
+        p.stdin.write(command)
+        p.stdin.flush()
+        deadline = time.monotonic() + PATIENCE
+        while expected not in seen:
+            left = deadline - time.monotonic()
+            ready, _, _ = select.select([p.stdout], [], [], max(left, 0))
+            assert ready, 'no trace for %r; got:\n%s' % (command, seen[-800:].decode())
+            seen += os.read(p.stdout.fileno(), 65536)
+    p.stdin.close()
+    assert p.wait(timeout=PATIENCE) == 0
+
+
 TESTS = [test_typing_help_errors_and_the_end, test_colour_on_a_terminal_and_quit,
          test_realtime_repeat_streams_until_release, test_ctrl_c_lets_go_of_held_keys,
-         test_ctrl_c_ends_a_wait_not_the_session, test_type_howto_and_completion]
+         test_ctrl_c_ends_a_wait_not_the_session, test_type_howto_and_completion,
+         test_a_program_on_a_pipe_gets_each_commands_trace_before_the_next]
 
 
 def main():
