@@ -28,12 +28,12 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <initializer_list>
-#include <memory>
 #include <mutex>
 #include <variant>
 #include <vector>
@@ -86,15 +86,37 @@ Key KeyOfCode(std::uint8_t code)
 }
 
 // ---------------------------------------------------------------- the log
+//
+// Storage is kept from one input to the next: allocations under
+// AddressSanitizer cost more than the steps they record.
+
+// Up to 16 keys, as many as a fetch or a translation can give; more are
+// counted but not kept, so that the check on the count still sees them.
+class KeyList {
+public:
+    void push_back(const Key& key)
+    {
+        if (size_ < keys_.size())
+            keys_[size_] = key;
+        ++size_;
+    }
+    const Key* begin() const { return keys_.data(); }
+    const Key* end() const { return keys_.data() + std::min<std::size_t>(size_, keys_.size()); }
+
+private:
+    std::array<Key, kbd::kKeyEventListSize> keys_{};
+    std::size_t size_ = 0;
+};
+static_assert(kbd::kKeyBatchSize <= kbd::kKeyEventListSize);
 
 struct Fetched {
-    std::vector<Key> keys;
+    KeyList keys;
     std::uint32_t count;
 };
 struct Translated {
     Key key;  // as passed
     bool down;
-    std::vector<Key> events;
+    KeyList events;
 };
 struct Delivered {
     Key event;
@@ -120,12 +142,14 @@ void Record(Entry entry)
     TheLog().entries.push_back(std::move(entry));
 }
 
-std::vector<Entry> TakeLog()
+// The entries so far, valid until the next call.
+const std::vector<Entry>& TakeLog()
 {
+    static std::vector<Entry>* taken = new std::vector<Entry>;
     std::lock_guard<std::mutex> guard(TheLog().lock);
-    std::vector<Entry> taken;
-    taken.swap(TheLog().entries);
-    return taken;
+    taken->clear();
+    taken->swap(TheLog().entries);
+    return *taken;
 }
 
 void Callback(std::uint32_t vkey, std::uint32_t scanCode, std::uint32_t flags)
@@ -146,21 +170,21 @@ constexpr std::uint32_t kSentinel = 0x5EC7E7ED;
 
 // One translation into arrays of exactly the caller's 16 slots, every slot
 // holding a sentinel: a slot written at or past the count shows, and a write
-// past the arrays stops AddressSanitizer.
+// past the arrays stops AddressSanitizer. The arrays are made once.
 std::int32_t TranslateGuarded(bool down, std::uint32_t vkey, std::uint32_t scanCode,
                               std::uint32_t flags, std::uint32_t* vkeys, std::uint32_t* scanCodes,
                               std::uint32_t* stateFlags)
 {
     constexpr std::uint32_t n = kbd::kKeyEventListSize;
-    std::unique_ptr<std::uint32_t[]> v(new std::uint32_t[n]), s(new std::uint32_t[n]),
-        f(new std::uint32_t[n]);
+    static std::uint32_t* v = new std::uint32_t[n];
+    static std::uint32_t* s = new std::uint32_t[n];
+    static std::uint32_t* f = new std::uint32_t[n];
     for (std::uint32_t i = 0; i < n; ++i)
         v[i] = s[i] = f[i] = kSentinel;
 
-    std::int32_t count = down ? __real__ZN3kbd16TranslateKeyDownEjjjPjS0_S0_(
-                                    vkey, scanCode, flags, v.get(), s.get(), f.get())
-                              : __real__ZN3kbd14TranslateKeyUpEjjjPjS0_S0_(
-                                    vkey, scanCode, flags, v.get(), s.get(), f.get());
+    std::int32_t count =
+        down ? __real__ZN3kbd16TranslateKeyDownEjjjPjS0_S0_(vkey, scanCode, flags, v, s, f)
+             : __real__ZN3kbd14TranslateKeyUpEjjjPjS0_S0_(vkey, scanCode, flags, v, s, f);
     std::int32_t limit =
         static_cast<std::int32_t>(down ? kbd::kMaxKeyDownEvents : kbd::kMaxKeyUpEvents);
     Check(count >= 0 && count <= limit,
@@ -210,9 +234,49 @@ namespace {
 
 // ---------------------------------------------------------------- checking
 
+// Keys in order, taken from the front; the storage stays for the next input.
+class KeyQueue {
+public:
+    void clear()
+    {
+        keys_.clear();
+        head_ = 0;
+    }
+    void push_back(const Key& key) { keys_.push_back(key); }
+    template <typename Keys>
+    void assign(const Keys& keys)
+    {
+        clear();
+        keys_.insert(keys_.end(), keys.begin(), keys.end());
+    }
+    bool empty() const { return head_ == keys_.size(); }
+    const Key& front() const { return keys_[head_]; }
+    void pop_front()
+    {
+        if (++head_ == keys_.size())
+            clear();
+    }
+
+private:
+    std::vector<Key> keys_;
+    std::size_t head_ = 0;  // keys before it are taken
+};
+
 // What the log must look like, read entry by entry.
 class Checker {
 public:
+    // A fresh input: nothing queued, nothing due.
+    void Reset()
+    {
+        queued_.clear();
+        batch_.clear();
+        eventsDue_.clear();
+        inBatch_ = false;
+        repeating_ = false;
+        repeatKey_ = {};
+        fetches_ = 0;
+    }
+
     void Queued(const std::vector<std::uint8_t>& codes)
     {
         for (std::uint8_t code : codes)
@@ -248,7 +312,7 @@ private:
             Check(!queued_.empty(), "a fetched key was never queued, or came twice");
             queued_.pop_front();
         }
-        batch_.assign(fetched.keys.begin(), fetched.keys.end());
+        batch_.assign(fetched.keys);
         inBatch_ = true;
         ++fetches_;
     }
@@ -270,7 +334,7 @@ private:
             Check(repeating_, "a repeat after a release or a power notification");
             Check(translated.key == repeatKey_, "a repeat of another key than the last pressed");
         }
-        eventsDue_.assign(translated.events.begin(), translated.events.end());
+        eventsDue_.assign(translated.events);
     }
 
     void On(const Delivered& delivered)
@@ -302,9 +366,9 @@ private:
         repeating_ = false;
     }
 
-    std::deque<Key> queued_;
-    std::deque<Key> batch_;
-    std::deque<Key> eventsDue_;
+    KeyQueue queued_;
+    KeyQueue batch_;
+    KeyQueue eventsDue_;
     bool inBatch_ = false;
     bool repeating_ = false;
     Key repeatKey_{};
@@ -356,7 +420,10 @@ constexpr std::uint64_t kLongestPause = 2000;
 
 class Handheld {
 public:
-    explicit Handheld(FuzzedDataProvider& input) : input_(input) {}
+    Handheld(FuzzedDataProvider& input, Checker& checker) : input_(input), checker_(checker)
+    {
+        checker_.Reset();
+    }
 
     void Step()
     {
@@ -381,14 +448,16 @@ public:
                 break;
             case 5:
             case 6:
-                Record(PowerNotified{});
-                KeybdDriverPowerHandler(input_.ConsumeBool() ? 1 : 0);
+                PowerHandler(input_.ConsumeBool() ? 1 : 0);
                 break;
             case 7:
                 host::SpiFailNext(input_.ConsumeIntegralInRange<std::uint32_t>(0, 3));
                 break;
             case 8:
-                host::ControllerSetBusyStuck(input_.ConsumeBool());
+                // Mostly freed: a stuck line costs a power-on a hundred
+                // thousand polls (see PowerHandler).
+                busyStuck_ = input_.ConsumeIntegralInRange(0, 7) == 0;
+                host::ControllerSetBusyStuck(busyStuck_);
                 break;
             case 9:
                 host::ControllerSetAnnouncedCount(input_.ConsumeIntegralInRange(-1, 255));
@@ -433,6 +502,22 @@ private:
         Check(checker_.fetches() > before, "a raised interrupt was never fetched");
     }
 
+    // A power-on that meets the busy line stuck polls it a hundred thousand
+    // times before it gives up. The first in an input takes that path; later
+    // ones would take it again at the same cost and find nothing new, so the
+    // line is freed before them.
+    void PowerHandler(std::uint32_t off)
+    {
+        if (busyStuck_ && off == 0 && stuckPowerOnRan_) {
+            busyStuck_ = false;
+            host::ControllerSetBusyStuck(false);
+        }
+        if (busyStuck_ && off == 0)
+            stuckPowerOnRan_ = true;
+        Record(PowerNotified{});
+        KeybdDriverPowerHandler(off);
+    }
+
     void ChangeDevices()
     {
         switch (input_.ConsumeIntegralInRange(0, 6)) {
@@ -464,7 +549,9 @@ private:
     }
 
     FuzzedDataProvider& input_;
-    Checker checker_;
+    Checker& checker_;
+    bool busyStuck_ = false;        // as last set; the emulation starts each input with it free
+    bool stuckPowerOnRan_ = false;  // a power-on has met the stuck line in this input
 };
 
 // The driver as at load, but running; the handheld at its defaults.
@@ -490,8 +577,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     ResetDriver();
     FuzzedDataProvider input(data, size);
-    Handheld handheld(input);
+    static Checker* checker = new Checker;
+    Handheld handheld(input, *checker);
     while (input.remaining_bytes() > 0)
         handheld.Step();
+    // What the input made is freed within it: libFuzzer takes an input that
+    // leaves more allocated than it freed for a possible leak, and runs it
+    // again to find out.
+    ResetDriver();
     return 0;
 }

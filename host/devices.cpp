@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <deque>
 #include <optional>
 #include <vector>
 
@@ -34,12 +33,47 @@ std::uint8_t Reverse(std::uint8_t value)
     return reversed;
 }
 
+// Bytes in arrival order, taken from the front. A plain vector and the index
+// of its front: an empty queue costs no allocation, so that resetting the
+// models stays cheap, and the taken front is dropped once it is half the
+// storage, so that a queue that never quite empties does not grow.
+class ByteQueue {
+public:
+    bool empty() const { return head_ == bytes_.size(); }
+    std::size_t size() const { return bytes_.size() - head_; }
+    std::uint8_t front() const { return bytes_[head_]; }
+    const std::uint8_t* begin() const { return bytes_.data() + head_; }
+    const std::uint8_t* end() const { return bytes_.data() + bytes_.size(); }
+
+    void push_back(std::uint8_t byte) { bytes_.push_back(byte); }
+    void append(const std::vector<std::uint8_t>& bytes)
+    {
+        bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    }
+    void pop_front()
+    {
+        ++head_;
+        if (head_ == bytes_.size()) {
+            bytes_.clear();
+            head_ = 0;
+        } else if (head_ * 2 >= bytes_.size() && head_ >= kCompactAfter) {
+            bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(head_));
+            head_ = 0;
+        }
+    }
+
+private:
+    static constexpr std::size_t kCompactAfter = 64;
+    std::vector<std::uint8_t> bytes_;
+    std::size_t head_ = 0;  // bytes before it are taken
+};
+
 // The microcontroller. Bytes here are in its own bit order; the SSP reverses
 // them on the wire.
 struct Controller {
     enum class Phase { Command, Count, Codes, SettingHigh, SettingLow, Done };
 
-    std::deque<std::uint8_t> held;
+    ByteQueue held;
     bool busyStuck = false;
     int announcedCount = -1;  // negative: announce what is held
     // The busy line sticks high once this many bytes of a frame have been
@@ -53,7 +87,7 @@ struct Controller {
     std::uint32_t codesToClock = 0;
     std::uint8_t settingHigh = 0;
     std::vector<std::uint8_t> frameSent, frameReceived;
-    std::deque<std::uint8_t> receiveFifo;
+    ByteQueue receiveFifo;
     int busyReads = 0;  // the busy line stays high for this many reads
 
     // The SPI read of the interrupt in service failed, or found no SPI
@@ -419,7 +453,7 @@ auto Locked(F f)
 
 void ControllerQueue(const std::vector<std::uint8_t>& codes)
 {
-    Locked([&] { Ctl().held.insert(Ctl().held.end(), codes.begin(), codes.end()); });
+    Locked([&] { Ctl().held.append(codes); });
 }
 
 std::vector<std::uint8_t> ControllerHeldCodes()
@@ -444,7 +478,7 @@ void ControllerStickBusyAfter(int bytes)
 
 void ControllerLeaveInReceiveFifo(const std::vector<std::uint8_t>& bytes)
 {
-    Locked([&] { Ctl().receiveFifo.insert(Ctl().receiveFifo.end(), bytes.begin(), bytes.end()); });
+    Locked([&] { Ctl().receiveFifo.append(bytes); });
 }
 
 std::uint32_t ControllerKeyboardSetting()
