@@ -25,11 +25,12 @@ inline constexpr std::int32_t kMaxInitialDelay = 1000;
 inline constexpr std::int32_t kMinRepeatRate = 2;
 inline constexpr std::int32_t kMaxRepeatRate = 30;
 
-enum RepeatStateValue : std::uint32_t {
-    RepeatIdle = 0,
-    RepeatDelay = 1,
-    RepeatActive = 2,
-    RepeatResume = 3,
+// Where auto-repeat stands, kept as one 32-bit word.
+enum class RepeatStateValue : std::uint32_t {
+    RepeatIdle = 0,    // nothing to repeat
+    RepeatDelay = 1,   // a key went down: the initial delay runs
+    RepeatActive = 2,  // repeating, one event per period
+    RepeatResume = 3,  // an interrupt cut a wait short: what was left of it runs
 };
 
 inline constexpr std::uint32_t kKeyboardSysIntr = 29;
@@ -50,7 +51,7 @@ struct RepeatKey {
 // other data and relaxed order serves. The callback is stored before the
 // interrupt thread is created, which orders it before all the thread does.
 struct CoreState {
-    std::atomic<std::uint32_t> repeatState{RepeatIdle};
+    std::atomic<RepeatStateValue> repeatState{RepeatStateValue::RepeatIdle};
     RepeatKey repeatKey{};
     KeyEventCallback callback = nullptr;
     std::atomic<std::uint32_t> started{0};

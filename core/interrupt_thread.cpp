@@ -13,6 +13,8 @@
 namespace kbd {
 namespace {
 
+using enum RepeatStateValue;
+
 // The last wait the thread began: how long it was to last and the tick count
 // just before it began. An interrupt without key codes resumes what is left.
 struct WaitRecord {
@@ -31,7 +33,7 @@ std::uint32_t RemainingWait(const WaitRecord& last)
 
 // repeatRate is passed in as it was read when the state was checked, so that
 // a SetMode in between can never make it 0 here.
-std::uint32_t WaitTimeFor(std::uint32_t state, std::int32_t repeatRate, const WaitRecord& last)
+std::uint32_t WaitTimeFor(RepeatStateValue state, std::int32_t repeatRate, const WaitRecord& last)
 {
     switch (state) {
         case RepeatDelay:
@@ -49,9 +51,9 @@ std::uint32_t WaitTimeFor(std::uint32_t state, std::int32_t repeatRate, const Wa
 
 // Moves a pending repeat on to `next`. The power handler may clear the state
 // at any moment; a repeat it ended is never brought back.
-bool MoveRepeatState(std::uint32_t next)
+bool MoveRepeatState(RepeatStateValue next)
 {
-    std::uint32_t state = core.repeatState.load(std::memory_order_relaxed);
+    RepeatStateValue state = core.repeatState.load(std::memory_order_relaxed);
     while (state != RepeatIdle) {
         if (core.repeatState.compare_exchange_weak(state, next, std::memory_order_relaxed))
             return true;
@@ -125,7 +127,7 @@ std::uint32_t InterruptThread(void*)
     WaitRecord last;
 
     for (;;) {
-        std::uint32_t state = core.repeatState.load(std::memory_order_relaxed);
+        RepeatStateValue state = core.repeatState.load(std::memory_order_relaxed);
         std::int32_t repeatRate = autoRepeat.repeatRate.load(std::memory_order_relaxed);
         if (repeatRate == 0) {
             state = RepeatIdle;

@@ -69,6 +69,6 @@ KEYBD_DRIVER_EXPORT std::int32_t KeybdDriverInitializeEx(KeyEventCallback callba
 
 KEYBD_DRIVER_EXPORT void KeybdDriverPowerHandler(std::int32_t powerOff)
 {
-    core.repeatState.store(kbd::RepeatIdle, std::memory_order_relaxed);
+    core.repeatState.store(kbd::RepeatStateValue::RepeatIdle, std::memory_order_relaxed);
     kbd::RunPowerSequence(powerOff != 0 ? 1 : 0);
 }

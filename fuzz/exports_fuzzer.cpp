@@ -232,7 +232,8 @@ void CallInitializeEx()
 void CallPowerHandler(FuzzedDataProvider& input)
 {
     KeybdDriverPowerHandler(input.ConsumeIntegral<std::int32_t>());
-    Check(kbd::core.repeatState.load() == kbd::RepeatIdle, "PowerHandler: repeat left pending");
+    Check(kbd::core.repeatState.load() == kbd::RepeatStateValue::RepeatIdle,
+          "PowerHandler: repeat left pending");
 }
 
 void CallInitStates(FuzzedDataProvider& input, Caller& caller)

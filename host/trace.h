@@ -66,6 +66,14 @@ struct TraceRecord {
     TraceBody body;
 };
 
+// One lambda per kind, for std::visit on a TraceBody.
+template <class... Kinds>
+struct Overloaded : Kinds... {
+    using Kinds::operator()...;
+};
+template <class... Kinds>
+Overloaded(Kinds...) -> Overloaded<Kinds...>;
+
 // The kind's name as the trace spells it ("key", "char", ...).
 const char* TraceKindName(const TraceBody& body);
 

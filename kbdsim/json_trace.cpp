@@ -10,13 +10,6 @@
 namespace kbdsim {
 namespace {
 
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
-
 // Appends the object to the caller's string, each field in place: a long
 // scenario writes millions of these lines, into one buffer that is reused.
 class JsonObject {
@@ -118,7 +111,7 @@ private:
 void AddFields(JsonObject& json, const host::TraceBody& body)
 {
     std::visit(
-        Overloaded{
+        host::Overloaded{
             [&](const host::KeyLine& k) {
                 json.Unsigned("vk", k.vk).Unsigned("scan", k.scan).Unsigned("flags", k.flags);
             },

@@ -18,13 +18,6 @@ namespace kbdsim {
 
 namespace {
 
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
-
 std::string Hex(std::uint32_t value)
 {
     return Format("0x%" PRIX32, value);
@@ -268,7 +261,7 @@ constexpr std::string_view kReset = "\x1b[0m";
 
 std::string_view ColourOf(const host::TraceBody& body)
 {
-    return std::visit(Overloaded{
+    return std::visit(host::Overloaded{
                           [](const host::KeyLine&) { return kBold; },
                           [](const host::CharLine&) { return kGreen; },
                           [](const host::CallLine&) { return kCyan; },
@@ -283,7 +276,7 @@ std::string_view ColourOf(const host::TraceBody& body)
 
 bool IsFailure(const host::TraceBody& body)
 {
-    return std::visit(Overloaded{
+    return std::visit(host::Overloaded{
                           [](const host::SpiLine& s) { return !s.ok; },
                           [](const host::ThreadLine& t) { return !t.ok; },
                           [](const host::EscapeLine& e) { return e.result < 0; },
@@ -421,7 +414,7 @@ std::string ReadableTrace::EscapeText(const host::EscapeLine& e)
 std::string ReadableTrace::Describe(const host::TraceBody& body)
 {
     return std::visit(
-        Overloaded{
+        host::Overloaded{
             [&](const host::KeyLine& k) { return KeyText(k, nullptr); },
             [&](const host::CharLine& c) { return CharText(c); },
             [](const host::CallLine& c) { return CallText(c); },

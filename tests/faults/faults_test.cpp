@@ -261,7 +261,7 @@ Lines RecordedState()
     add("overlayKeyHeld", t.overlayKeyHeld);
     add("capsLockOn", t.capsLockOn);
     add("utilityKeyWoke", t.utilityKeyWoke);
-    add("repeatState", kbd::core.repeatState.load());
+    add("repeatState", static_cast<std::uint32_t>(kbd::core.repeatState.load()));
     return words;
 }
 

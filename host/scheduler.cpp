@@ -1,4 +1,4 @@
-// Time, events, waits, threads and system interrupts.
+// The scheduler: time, events, waits, threads and system interrupts.
 //
 // Simulated time moves only when AdvanceTime says so, and every thread
 // started through the platform is accounted for: it is runnable until it
