@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "host/handheld.h"
+#include "host/host.h"
 #include "kbdsim/key_names.h"
 #include "kbdsim/text.h"
 #include "kbdsim/typing.h"
+#include "platform/platform.h"
+#include "platform/qzlib.h"
 
 namespace kbdsim {
 
@@ -483,6 +486,15 @@ std::optional<Command> ParseToUnicode(Arguments& args)
 }
 
 // ---------------------------------------------------------------- set lines
+//
+// Each set line is one row of kSetTable: its name, its parser, its effect on
+// the simulated handheld and its help. The parser makes a SetCommand of the
+// words after the name; the effect applies it when the line runs.
+
+constexpr const char* kLetterSwitchKey = "SOFTWARE\\QZ";
+constexpr const char* kLetterSwitchValue = "NRDkbswitch";
+constexpr const char* kDriverKey = "\\Drivers\\BuiltIn\\KeyBd";
+
 std::optional<Command> Set(Arguments& args, Setting setting, std::uint32_t value = 0)
 {
     args.ExpectEnd();
@@ -514,9 +526,22 @@ std::optional<Command> SetSpi(Arguments& args)
     return Set(args, Setting::SpiPresent, *presence == "present" ? 1 : 0);
 }
 
+void ApplySpi(const SetCommand& command)
+{
+    if (command.setting == Setting::SpiFailNext)
+        host::SpiFailNext(command.value);
+    else
+        host::SpiSetPresent(command.value != 0);
+}
+
 std::optional<Command> SetUtility(Arguments& args)
 {
     return SetPresence(args, Setting::UtilityPresent);
+}
+
+void ApplyUtility(const SetCommand& command)
+{
+    host::UtilitySetPresent(command.value != 0);
 }
 
 std::optional<Command> SetDisplay(Arguments& args)
@@ -544,11 +569,32 @@ std::optional<Command> SetDisplay(Arguments& args)
                static_cast<std::uint32_t>(*value));
 }
 
+void ApplyDisplay(const SetCommand& command)
+{
+    switch (command.setting) {
+        case Setting::DisplayPower:
+            host::DisplaySetPowerState(command.value);
+            break;
+        case Setting::DisplayFail:
+            host::DisplaySetFail(command.value != 0);
+            break;
+        default:
+            host::DisplaySetSetting(command.setting == Setting::DisplaySetting1 ? 1 : 2,
+                                    static_cast<std::int32_t>(command.value));
+            break;
+    }
+}
+
 std::optional<Command> SetWindow(Arguments& args)
 {
     if (!args.Keyword({"QZUTIL"}, "a window the simulator knows"))
         return std::nullopt;
     return SetPresence(args, Setting::QzutilWindow);
+}
+
+void ApplyWindow(const SetCommand& command)
+{
+    host::WindowQzutilSetPresent(command.value != 0);
 }
 
 std::optional<Command> SetShared(Arguments& args)
@@ -577,12 +623,26 @@ std::optional<Command> SetShared(Arguments& args)
     return Set(args, Setting::SharedWord1600, *value);
 }
 
+void ApplyShared(const SetCommand& command)
+{
+    if (command.setting == Setting::SharedWord604)
+        host::SharedPageWrite16(host::handheld::kSharedKeyboardSetting,
+                                static_cast<std::uint16_t>(command.value));
+    else
+        host::SharedPageWrite32(host::handheld::kSharedChordWindow, command.value);
+}
+
 std::optional<Command> SetRas(Arguments& args)
 {
     std::optional<std::uint32_t> count = args.Unsigned("number of connections");
     if (!count)
         return std::nullopt;
     return Set(args, Setting::RasConnections, *count);
+}
+
+void ApplyRas(const SetCommand& command)
+{
+    host::RasSetActiveConnections(command.value);
 }
 
 std::optional<Command> SetLetterSwitch(Arguments& args)
@@ -597,6 +657,16 @@ std::optional<Command> SetLetterSwitch(Arguments& args)
     return Set(args, Setting::LetterSwitch, *value);
 }
 
+void ApplyLetterSwitch(const SetCommand& command)
+{
+    if (command.setting == Setting::LetterSwitchAbsent)
+        host::RegistryDeleteValue(platform::RegistryRoot::CurrentUser, kLetterSwitchKey,
+                                  kLetterSwitchValue);
+    else
+        host::RegistrySetDword(platform::RegistryRoot::CurrentUser, kLetterSwitchKey,
+                               kLetterSwitchValue, command.value);
+}
+
 std::optional<Command> SetPriority(Arguments& args)
 {
     if (args.NextIs("none")) {
@@ -607,6 +677,16 @@ std::optional<Command> SetPriority(Arguments& args)
     if (!value)
         return std::nullopt;
     return Set(args, Setting::Priority, *value);
+}
+
+void ApplyPriority(const SetCommand& command)
+{
+    if (command.setting == Setting::PriorityNone)
+        host::RegistryDeleteValue(platform::RegistryRoot::LocalMachine, kDriverKey,
+                                  qzlib::kPriorityValueName);
+    else
+        host::RegistrySetDword(platform::RegistryRoot::LocalMachine, kDriverKey,
+                               qzlib::kPriorityValueName, command.value);
 }
 
 std::optional<Command> SetFail(Arguments& args)
@@ -629,6 +709,24 @@ std::optional<Command> SetFail(Arguments& args)
     return Set(args, Setting::FailPriority);
 }
 
+void ApplyFail(const SetCommand& command)
+{
+    switch (command.setting) {
+        case Setting::FailMapping:
+            host::FailMapping(command.value);
+            break;
+        case Setting::FailEvent:
+            host::FailNamedEventCreation(true);
+            break;
+        case Setting::FailThread:
+            host::FailThreadCreation(true);
+            break;
+        default:
+            host::FailThreadPriority(true);
+            break;
+    }
+}
+
 std::optional<Command> SetController(Arguments& args)
 {
     if (!args.Keyword({"busy"}))
@@ -639,50 +737,53 @@ std::optional<Command> SetController(Arguments& args)
     return Set(args, Setting::ControllerBusyStuck, *state == "stuck" ? 1 : 0);
 }
 
+void ApplyController(const SetCommand& command)
+{
+    host::ControllerSetBusyStuck(command.value != 0);
+}
+
 struct SetEntry {
     std::string_view name;
     Parser parse;
-    CommandHelp help;
+    SettingEffect apply;
+    std::vector<CommandHelp> help;  // a line for each form, as `kbdsim --help` lists them
 };
 
-// The set lines, as `kbdsim --help` lists them.
 // clang-format off
 const SetEntry kSetTable[] = {
-    {"spi",          SetSpi,          {"set spi present|absent",           "whether \"SPI1:\" can be opened"}},
-    {"spi",          SetSpi,          {"set spi fail N",                   "the next N SPI transactions fail"}},
-    {"utility",      SetUtility,      {"set utility present|absent",       "the device \"QZU1:\""}},
-    {"display",      SetDisplay,      {"set display power N",              "the power state escape 0x1804 reports (0 on)"}},
-    {"display",      SetDisplay,      {"set display fail on|off",          "display escapes return a negative result"}},
-    {"display",      SetDisplay,      {"set display setting1|setting2 V",  "a display setting (signed, default 0)"}},
-    {"window",       SetWindow,       {"set window QZUTIL present|absent", "the window \"QZUTIL\""}},
-    {"shared",       SetShared,       {"set shared 0x604|0x1600 VALUE",    "a shared page word (16 or 32 bits)"}},
-    {"ras",          SetRas,          {"set ras N",                        "active remote-access connections"}},
-    {"letterswitch", SetLetterSwitch, {"set letterswitch N|absent",        "\"NRDkbswitch\" under \"SOFTWARE\\QZ\""}},
-    {"priority",     SetPriority,     {"set priority N|none",              "the interrupt thread's configured priority"}},
-    {"fail",         SetFail,         {"set fail map N",                   "start-up mapping N fails: 1 GPIO, 2 shared page, 3 control"}},
-    {"fail",         SetFail,         {"set fail event|thread|priority",   "\"DisplayStandbyEvent\", the thread or its priority fails"}},
-    {"controller",   SetController,   {"set controller busy stuck|normal", "the controller's busy line stays high, or behaves"}},
+    {"spi",          SetSpi,          ApplySpi,          {{"set spi present|absent",           "whether \"SPI1:\" can be opened"},
+                                                          {"set spi fail N",                   "the next N SPI transactions fail"}}},
+    {"utility",      SetUtility,      ApplyUtility,      {{"set utility present|absent",       "the device \"QZU1:\""}}},
+    {"display",      SetDisplay,      ApplyDisplay,      {{"set display power N",              "the power state escape 0x1804 reports (0 on)"},
+                                                          {"set display fail on|off",          "display escapes return a negative result"},
+                                                          {"set display setting1|setting2 V",  "a display setting (signed, default 0)"}}},
+    {"window",       SetWindow,       ApplyWindow,       {{"set window QZUTIL present|absent", "the window \"QZUTIL\""}}},
+    {"shared",       SetShared,       ApplyShared,       {{"set shared 0x604|0x1600 VALUE",    "a shared page word (16 or 32 bits)"}}},
+    {"ras",          SetRas,          ApplyRas,          {{"set ras N",                        "active remote-access connections"}}},
+    {"letterswitch", SetLetterSwitch, ApplyLetterSwitch, {{"set letterswitch N|absent",        "\"NRDkbswitch\" under \"SOFTWARE\\QZ\""}}},
+    {"priority",     SetPriority,     ApplyPriority,     {{"set priority N|none",              "the interrupt thread's configured priority"}}},
+    {"fail",         SetFail,         ApplyFail,         {{"set fail map N",                   "start-up mapping N fails: 1 GPIO, 2 shared page, 3 control"},
+                                                          {"set fail event|thread|priority",   "\"DisplayStandbyEvent\", the thread or its priority fails"}}},
+    {"controller",   SetController,   ApplyController,   {{"set controller busy stuck|normal", "the controller's busy line stays high, or behaves"}}},
 };
 // clang-format on
 
-std::vector<std::string_view> SetNames()
+std::optional<Command> ParseSet(Arguments& args)
 {
     std::vector<std::string_view> names;
     for (const SetEntry& entry : kSetTable)
-        if (std::find(names.begin(), names.end(), entry.name) == names.end())
-            names.push_back(entry.name);
-    return names;
-}
-
-std::optional<Command> ParseSet(Arguments& args)
-{
-    std::vector<std::string_view> names = SetNames();
+        names.push_back(entry.name);
     std::optional<std::string> what = args.Keyword(names, "what to set");
     if (!what)
         return std::nullopt;
-    for (const SetEntry& entry : kSetTable)
-        if (entry.name == *what)
-            return entry.parse(args);
+    for (const SetEntry& entry : kSetTable) {
+        if (entry.name != *what)
+            continue;
+        std::optional<Command> command = entry.parse(args);
+        if (command)
+            std::get<SetCommand>(*command).apply = entry.apply;
+        return command;
+    }
     return std::nullopt;
 }
 
@@ -716,18 +817,26 @@ const CommandEntry kCommandTable[] = {
 };
 // clang-format on
 
-std::vector<CommandHelp> HelpOf(auto const& table)
+std::vector<CommandHelp> CommandHelpOf()
 {
     std::vector<CommandHelp> help;
-    for (const auto& entry : table)
+    for (const CommandEntry& entry : kCommandTable)
         help.push_back(entry.help);
+    return help;
+}
+
+std::vector<CommandHelp> SetHelpOf()
+{
+    std::vector<CommandHelp> help;
+    for (const SetEntry& entry : kSetTable)
+        help.insert(help.end(), entry.help.begin(), entry.help.end());
     return help;
 }
 
 }  // namespace
 
-const std::vector<CommandHelp> kCommandHelp = HelpOf(kCommandTable);
-const std::vector<CommandHelp> kSetHelp = HelpOf(kSetTable);
+const std::vector<CommandHelp> kCommandHelp = CommandHelpOf();
+const std::vector<CommandHelp> kSetHelp = SetHelpOf();
 
 std::string DidYouMean(std::string_view typed, const std::vector<std::string_view>& known)
 {

@@ -95,9 +95,14 @@ enum class Setting {
     ControllerBusyStuck,  // value: 1 stuck, 0 normal
 };
 
+struct SetCommand;
+// What a set line changes in the simulated handheld.
+using SettingEffect = void (*)(const SetCommand& command);
+
 struct SetCommand {
     Setting setting;
     std::uint32_t value = 0;
+    SettingEffect apply = nullptr;  // from the line's row of the set table
 };
 
 using Command = std::variant<StartCommand, KeysCommand, CodesCommand, InterruptCommand, WaitCommand,

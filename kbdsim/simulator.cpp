@@ -8,12 +8,10 @@
 #include <variant>
 #include <vector>
 
-#include "host/handheld.h"
 #include "host/host.h"
 #include "host/trace.h"
 #include "platform/keyboard_driver.h"
 #include "platform/platform.h"
-#include "platform/qzlib.h"
 
 namespace kbdsim {
 
@@ -39,10 +37,6 @@ constexpr std::uint32_t kBackspace = 0x08;
 
 // A wait that can be cut short passes in steps this long.
 constexpr std::uint32_t kWaitStepMs = 20;
-
-constexpr const char* kLetterSwitchKey = "SOFTWARE\\QZ";
-constexpr const char* kLetterSwitchValue = "NRDkbswitch";
-constexpr const char* kDriverKey = "\\Drivers\\BuiltIn\\KeyBd";
 
 std::optional<std::uint32_t> Written(std::uint32_t slot)
 {
@@ -303,74 +297,8 @@ void Simulator::Do(const ToUnicodeCommand& command)
 // ---------------------------------------------------------------- set-up
 void Simulator::Do(const SetCommand& command)
 {
-    const std::uint32_t value = command.value;
-    switch (command.setting) {
-        case Setting::SpiPresent:
-            host::SpiSetPresent(value != 0);
-            break;
-        case Setting::SpiFailNext:
-            host::SpiFailNext(value);
-            break;
-        case Setting::UtilityPresent:
-            host::UtilitySetPresent(value != 0);
-            break;
-        case Setting::DisplayPower:
-            host::DisplaySetPowerState(value);
-            break;
-        case Setting::DisplayFail:
-            host::DisplaySetFail(value != 0);
-            break;
-        case Setting::DisplaySetting1:
-            host::DisplaySetSetting(1, static_cast<std::int32_t>(value));
-            break;
-        case Setting::DisplaySetting2:
-            host::DisplaySetSetting(2, static_cast<std::int32_t>(value));
-            break;
-        case Setting::QzutilWindow:
-            host::WindowQzutilSetPresent(value != 0);
-            break;
-        case Setting::SharedWord604:
-            host::SharedPageWrite16(host::handheld::kSharedKeyboardSetting,
-                                    static_cast<std::uint16_t>(value));
-            break;
-        case Setting::SharedWord1600:
-            host::SharedPageWrite32(host::handheld::kSharedChordWindow, value);
-            break;
-        case Setting::RasConnections:
-            host::RasSetActiveConnections(value);
-            break;
-        case Setting::LetterSwitch:
-            host::RegistrySetDword(platform::RegistryRoot::CurrentUser, kLetterSwitchKey,
-                                   kLetterSwitchValue, value);
-            break;
-        case Setting::LetterSwitchAbsent:
-            host::RegistryDeleteValue(platform::RegistryRoot::CurrentUser, kLetterSwitchKey,
-                                      kLetterSwitchValue);
-            break;
-        case Setting::Priority:
-            host::RegistrySetDword(platform::RegistryRoot::LocalMachine, kDriverKey,
-                                   qzlib::kPriorityValueName, value);
-            break;
-        case Setting::PriorityNone:
-            host::RegistryDeleteValue(platform::RegistryRoot::LocalMachine, kDriverKey,
-                                      qzlib::kPriorityValueName);
-            break;
-        case Setting::FailMapping:
-            host::FailMapping(value);
-            break;
-        case Setting::FailEvent:
-            host::FailNamedEventCreation(true);
-            break;
-        case Setting::FailThread:
-            host::FailThreadCreation(true);
-            break;
-        case Setting::FailPriority:
-            host::FailThreadPriority(true);
-            break;
-        case Setting::ControllerBusyStuck:
-            host::ControllerSetBusyStuck(value != 0);
-            break;
-    }
+    if (command.apply != nullptr)
+        command.apply(command);
 }
 
 }  // namespace kbdsim
