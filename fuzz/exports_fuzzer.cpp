@@ -17,8 +17,6 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -26,6 +24,7 @@
 #include "chars/chars.h"
 #include "core/core.h"
 #include "events/events.h"
+#include "fuzz/check.h"
 #include "host/host.h"
 #include "platform/keyboard_driver.h"
 #include "platform/platform.h"
@@ -39,17 +38,7 @@ constexpr std::uint32_t kInvalidParameter = 87;
 constexpr std::uint32_t kOutputSlots = 2;
 constexpr std::uint32_t kLargestBuffer = 16;
 
-[[noreturn]] void Fail(const char* what)
-{
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
-
-void Check(bool holds, const char* what)
-{
-    if (!holds)
-        Fail(what);
-}
+using fuzz::Check;
 
 // A caller's array of 32-bit words, exactly n long, every word a canary.
 class Words {

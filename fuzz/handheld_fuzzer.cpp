@@ -31,8 +31,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
 #include <mutex>
 #include <variant>
@@ -40,6 +38,7 @@
 
 #include "core/core.h"
 #include "events/events.h"
+#include "fuzz/check.h"
 #include "host/host.h"
 #include "host/trace.h"
 #include "layouts/tables.h"
@@ -61,17 +60,7 @@ std::int32_t __real__ZN3kbd14TranslateKeyUpEjjjPjS0_S0_(std::uint32_t, std::uint
 
 namespace {
 
-[[noreturn]] void Fail(const char* what)
-{
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
-
-void Check(bool holds, const char* what)
-{
-    if (!holds)
-        Fail(what);
-}
+using fuzz::Check;
 
 // A fetched key, or an event, as three words.
 struct Key {
