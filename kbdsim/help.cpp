@@ -1,7 +1,6 @@
 #include "kbdsim/help.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,13 +21,6 @@ namespace {
 std::string_view FirstWord(std::string_view text)
 {
     return text.substr(0, text.find(' '));
-}
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 const char* const kKeysParagraph =

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -95,22 +94,6 @@ void ClearTheLine()
     rl_redisplay();
 }
 
-std::vector<std::string> Words(std::string_view line)
-{
-    std::vector<std::string> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-            ++i;
-        std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
-            ++i;
-        if (i > start)
-            words.emplace_back(line.substr(start, i - start));
-    }
-    return words;
-}
-
 // Messages that are not trace go where the prompt goes: beside the trace on
 // the terminal, or on standard error when the trace is JSON or redirected.
 void Say(const std::string& text)
@@ -164,18 +147,16 @@ void PrintAbovePrompt(const std::string& text)
 // ---------------------------------------------------------------- one line
 void RunLine(const std::string& line)
 {
-    std::vector<std::string> words = Words(line.substr(0, line.find('#')));
+    std::vector<std::string_view> words = SplitWords(line.substr(0, line.find('#')));
     if (words.empty())
         return;
-    std::string verb = words[0];
-    for (char& c : verb)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string verb = Lower(words[0]);
     if (verb == "quit" || verb == "exit") {
         current->done = true;
         return;
     }
     if (verb == "help" || verb == "?") {
-        Say(LiveHelp(words.size() > 1 ? words[1] : ""));
+        Say(LiveHelp(words.size() > 1 ? std::string(words[1]) : std::string()));
         return;
     }
     LiveSession& live = *current->live;
@@ -293,19 +274,14 @@ std::vector<std::string> CommandWords()
 
 std::vector<std::string> SetWords()
 {
-    std::vector<std::string> words;
-    for (const CommandHelp& entry : kSetHelp) {
-        std::vector<std::string> usage = Words(entry.usage);
-        if (usage.size() > 1 && std::find(words.begin(), words.end(), usage[1]) == words.end())
-            words.push_back(usage[1]);
-    }
-    return words;
+    std::vector<std::string_view> names = SetNames();
+    return {names.begin(), names.end()};
 }
 
 char** Complete(const char* text, int start, int)
 {
     rl_attempted_completion_over = 1;  // never file names
-    std::vector<std::string> before = Words(std::string_view(rl_line_buffer, start));
+    std::vector<std::string_view> before = SplitWords(std::string_view(rl_line_buffer, start));
     candidates.clear();
     if (before.empty()) {
         candidates = CommandWords();

@@ -5,7 +5,6 @@
 #include "kbdsim/script.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -30,30 +29,6 @@ namespace {
 std::string Quote(std::string_view word)
 {
     return "'" + VisibleText(word, 40) + "'";
-}
-
-std::string Lower(std::string_view word)
-{
-    std::string lower(word);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
-std::vector<std::string_view> SplitWords(std::string_view line)
-{
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
-            ++i;
-        std::size_t start = i;
-        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
-            ++i;
-        if (i > start)
-            words.push_back(line.substr(start, i - start));
-    }
-    return words;
 }
 
 // ---------------------------------------------------------------- close words
@@ -770,10 +745,7 @@ const SetEntry kSetTable[] = {
 
 std::optional<Command> ParseSet(Arguments& args)
 {
-    std::vector<std::string_view> names;
-    for (const SetEntry& entry : kSetTable)
-        names.push_back(entry.name);
-    std::optional<std::string> what = args.Keyword(names, "what to set");
+    std::optional<std::string> what = args.Keyword(SetNames(), "what to set");
     if (!what)
         return std::nullopt;
     for (const SetEntry& entry : kSetTable) {
@@ -834,6 +806,14 @@ std::vector<CommandHelp> SetHelpOf()
 }
 
 }  // namespace
+
+std::vector<std::string_view> SetNames()
+{
+    std::vector<std::string_view> names;
+    for (const SetEntry& entry : kSetTable)
+        names.push_back(entry.name);
+    return names;
+}
 
 const std::vector<CommandHelp> kCommandHelp = CommandHelpOf();
 const std::vector<CommandHelp> kSetHelp = SetHelpOf();

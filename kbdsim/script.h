@@ -139,6 +139,8 @@ struct CommandHelp {
 };
 extern const std::vector<CommandHelp> kCommandHelp;
 extern const std::vector<CommandHelp> kSetHelp;
+// The words that may follow "set", in the order of its help.
+std::vector<std::string_view> SetNames();
 
 // Help entries as two aligned columns, usage and summary.
 std::string HelpColumns(const std::vector<CommandHelp>& entries);

@@ -1,5 +1,6 @@
 #include "kbdsim/text.h"
 
+#include <cctype>
 #include <cinttypes>
 
 namespace kbdsim {
@@ -145,6 +146,30 @@ std::string PadToWidth(std::string text, std::size_t width)
     if (characters < width)
         text.append(width - characters, ' ');
     return text;
+}
+
+std::string Lower(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+std::vector<std::string_view> SplitWords(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
+        std::size_t start = i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
+        if (i > start)
+            words.push_back(line.substr(start, i - start));
+    }
+    return words;
 }
 
 }  // namespace kbdsim

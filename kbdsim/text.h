@@ -35,6 +35,12 @@ std::string VisibleText(std::string_view text, std::size_t limit = 120);
 // columns of UTF-8 text line up.
 std::string PadToWidth(std::string text, std::size_t width);
 
+// ASCII letters in lower case; other bytes as they are.
+std::string Lower(std::string_view text);
+
+// The words of a line, split at blanks.
+std::vector<std::string_view> SplitWords(std::string_view line);
+
 // printf-style formatting into a string, for short fields (at most 255 bytes).
 template <typename... Values>
 std::string Format(const char* format, Values... values);

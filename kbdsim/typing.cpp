@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "kbdsim/key_names.h"
 #include "kbdsim/readable_trace.h"
+#include "kbdsim/text.h"
 
 namespace kbdsim {
 
@@ -19,9 +19,7 @@ namespace {
 
 std::string Hex(std::uint32_t value)
 {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%" PRIX32, value);
-    return buffer;
+    return Format("%" PRIX32, value);
 }
 
 // A character as it stands in a sentence: itself when it prints, an escape
@@ -325,10 +323,8 @@ TypingPlan PlanTyping(const LayoutChart& chart, const std::vector<std::uint32_t>
             way = &altNumber;
         if (way == nullptr) {
             plan.moves.clear();
-            char code[16];
-            std::snprintf(code, sizeof code, "U+%04" PRIX32, c);
-            plan.error = Shown(c) + " (" + code + ") cannot be typed on " + std::string(layout) +
-                         ": no key gives it, and Alt+number entry ends at " +
+            plan.error = Shown(c) + " (" + Format("U+%04" PRIX32, c) + ") cannot be typed on " +
+                         std::string(layout) + ": no key gives it, and Alt+number entry ends at " +
                          std::to_string(kHighestAltNumber);
             return plan;
         }
