@@ -5,6 +5,7 @@
 #include "kbdsim/script.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
