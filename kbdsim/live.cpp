@@ -147,7 +147,8 @@ void PrintAbovePrompt(const std::string& text)
 // ---------------------------------------------------------------- one line
 void RunLine(const std::string& line)
 {
-    std::vector<std::string_view> words = SplitWords(line.substr(0, line.find('#')));
+    std::vector<std::string_view> words =
+        SplitWords(std::string_view(line).substr(0, line.find('#')));
     if (words.empty())
         return;
     std::string verb = Lower(words[0]);
