@@ -89,7 +89,9 @@ struct Observed {
 
 // The keyboard the probe types on: the simulator, whose windowing model asks
 // for every key event's character, run by its own commands and watched
-// through its trace. One at a time per process, like the simulator.
+// through its trace. One at a time per process, like the simulator. The
+// probe takes each typed character from the trace, a backspace too, so the
+// simulator keeps no text.
 class Keyboard {
 public:
     explicit Keyboard(const DriverLibrary& library) : simulator_(library, false)
