@@ -1,10 +1,11 @@
-// Layout charts. The driver is asked, key by key, what it does: a tap through
-// the simulated keyboard controller tells the virtual key (and reveals the
-// AltGr-lock key by its mode report), and KeybdDriverVKeyToUnicode with
-// key-state arrays set up for each modifier tells the characters. A press
-// that gives no character is tried with the space bar after it: a dead key
-// shows its accent there. Only the physical arrangement of the keys and the
-// names of the keys without characters are kbdsim's own.
+// Layout charts. The driver is asked, key by key, what it does: a tap on the
+// simulator's keyboard tells the virtual key (and reveals the AltGr-lock key
+// by its mode report), and KeybdDriverVKeyToUnicode with key-state arrays set
+// up for each modifier tells the characters. A press that gives no character
+// is tried with the space bar after it: a dead key shows its accent there.
+// Typing on the simulator, as a person would, tells the ways to a character.
+// Only the physical arrangement of the keys and the names of the keys without
+// characters are kbdsim's own.
 
 #include "kbdsim/chart.h"
 
@@ -16,11 +17,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
-#include "host/host.h"
 #include "host/trace.h"
+#include "host/windowing.h"
 #include "kbdsim/readable_trace.h"
+#include "kbdsim/script.h"
+#include "kbdsim/simulator.h"
 #include "platform/keyboard_driver.h"
 #include "platform/virtual_keys.h"
 
@@ -74,87 +79,90 @@ constexpr Role kRoles[] = {
 // clang-format on
 
 // ---------------------------------------------------------------- asking the driver
+// What the trace showed while the probe pressed keys.
 struct Observed {
     std::vector<std::uint32_t> events;  // virtual-key words delivered
     std::vector<std::uint32_t> scans;   // their scan codes
     std::vector<host::ModeLine> modes;  // reports to "QZU1:"
-    std::vector<std::uint32_t> typed;   // characters, once the windowing model is on
+    std::vector<std::uint32_t> typed;   // characters the windowing model's requests typed
 };
 
-std::mutex observedMutex;
-Observed observed;
-
-// The windowing model of a probe that types: one key-state array and info
-// block, and a character request for every key event, as the windowing
-// subsystem makes them.
-struct Windowing {
-    const DriverLibrary* library = nullptr;  // null until the probe types
-    std::array<std::uint8_t, kKeyStateArraySize> keyState{};
-    ToUnicodeInfo info{};
-};
-Windowing windowing;
-
-void RequestCharacter(std::uint32_t vk, std::uint32_t flags)
-{
-    std::uint32_t event = flags;
-    if ((flags & KeyStateDownFlag) != 0 && (windowing.keyState[vk & 0xFF] & KeyStateDownFlag) != 0)
-        event |= KeyStatePrevDownFlag;
-    std::uint32_t count = 0;
-    std::array<std::uint32_t, 16> shifts{};
-    std::array<std::uint32_t, 16> characters{};
-    std::uint32_t result =
-        windowing.library->vkeyToUnicode(vk, event, windowing.keyState.data(), &windowing.info, 2,
-                                         &count, shifts.data(), characters.data());
-    if (result == 0 && (shifts[0] & KeyShiftNoCharacterFlag) == 0) {
-        std::lock_guard lock(observedMutex);
-        observed.typed.push_back(characters[0]);
-    }
-}
-
-void OnKeyEvent(std::uint32_t vk, std::uint32_t scan, std::uint32_t flags)
-{
+// The keyboard the probe types on: the simulator, whose windowing model asks
+// for every key event's character, run by its own commands and watched
+// through its trace. One at a time per process, like the simulator. The
+// probe takes each typed character from the trace, a backspace too, so the
+// simulator keeps no text.
+class Keyboard {
+public:
+    explicit Keyboard(const DriverLibrary& library) : simulator_(library, false)
     {
-        std::lock_guard lock(observedMutex);
-        observed.events.push_back(vk);
-        observed.scans.push_back(scan);
+        host::SetTraceListener([this](const host::TraceRecord& record) { Observe(record); });
+        Run(StartCommand{});
     }
-    // The driver is asked with none of our locks held: it takes the
-    // emulation's, under which the trace listener takes ours.
-    if (windowing.library != nullptr)
-        RequestCharacter(vk, flags);
+    ~Keyboard() { host::SetTraceListener(nullptr); }
+    Keyboard(const Keyboard&) = delete;
+    Keyboard& operator=(const Keyboard&) = delete;
+
+    // Runs the command and returns what its trace showed.
+    Observed Run(const Command& command)
+    {
+        Take();
+        simulator_.Run(command);
+        return Take();
+    }
+
+private:
+    // Runs under the emulation's lock, which the driver takes too: the
+    // simulator asks the driver with no lock of ours held.
+    void Observe(const host::TraceRecord& record)
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto* key = std::get_if<host::KeyLine>(&record.body)) {
+            observed_.events.push_back(key->vk);
+            observed_.scans.push_back(key->scan);
+        } else if (const auto* line = std::get_if<host::CharLine>(&record.body)) {
+            if (std::optional<std::uint32_t> character = host::TypedCharacter(*line))
+                observed_.typed.push_back(*character);
+        } else if (const auto* mode = std::get_if<host::ModeLine>(&record.body)) {
+            observed_.modes.push_back(*mode);
+        }
+    }
+
+    Observed Take()
+    {
+        std::lock_guard lock(mutex_);
+        Observed taken;
+        std::swap(taken, observed_);
+        return taken;
+    }
+
+    Simulator simulator_;
+    std::mutex mutex_;
+    Observed observed_;  // since the last Take
+};
+
+Observed Press(Keyboard& keyboard, std::uint8_t key)
+{
+    return keyboard.Run(KeysCommand{KeysCommand::Action::Press, {key}});
 }
 
-Observed TakeObserved()
+Observed Release(Keyboard& keyboard, std::uint8_t key)
 {
-    std::lock_guard lock(observedMutex);
-    Observed taken;
-    std::swap(taken, observed);
-    return taken;
+    return keyboard.Run(KeysCommand{KeysCommand::Action::Release, {key}});
 }
 
-void Batch(std::uint8_t code)
+Observed Tap(Keyboard& keyboard, std::uint8_t key)
 {
-    host::ControllerQueue({code});
-    host::RaiseInterrupt(host::kKeyboardInterrupt);
-    host::WaitUntilIdle();
+    return keyboard.Run(KeysCommand{KeysCommand::Action::Tap, {key}});
 }
 
-void Press(std::uint8_t key)
+// Each press and each release a batch of its own.
+Observed Type(Keyboard& keyboard, const std::vector<KeyMove>& moves)
 {
-    Batch(key);
-}
-
-void Release(std::uint8_t key)
-{
-    Batch(static_cast<std::uint8_t>(key | 0x80));
-}
-
-Observed Tap(std::uint8_t key)
-{
-    TakeObserved();
-    Press(key);
-    Release(key);
-    return TakeObserved();
+    TypeCommand command;
+    for (const KeyMove& move : moves)
+        command.moves.emplace_back(move.key, move.press);
+    return keyboard.Run(command);
 }
 
 bool Reported(const Observed& seen, std::uint32_t mode, bool on)
@@ -209,18 +217,14 @@ public:
     }
 
 private:
+    // A question with a key-state array of its own, not the windowing
+    // model's: it asks what the layout gives under these modifiers, whatever
+    // keys the probe holds.
     std::optional<std::uint32_t> Event(std::uint32_t vk, std::uint32_t flags, Modifiers modifiers)
     {
-        KeyState state = StateWith(modifiers);
-        ToUnicodeInfo info{};
-        std::uint32_t count = 0;
-        std::array<std::uint32_t, 16> shifts{};
-        std::array<std::uint32_t, 16> characters{};
-        std::uint32_t result = library_.vkeyToUnicode(vk, flags, state.data(), &info, 2, &count,
-                                                      shifts.data(), characters.data());
-        if (result != 0 || (shifts[0] & KeyShiftNoCharacterFlag) != 0)
-            return std::nullopt;
-        return characters[0];
+        host::Windowing asked{library_.vkeyToUnicode, StateWith(modifiers), {}};
+        host::CharacterRequest request{.vk = vk, .event = flags};
+        return host::TypedCharacter(host::TraceLineOf(host::RequestCharacter(asked, request)));
     }
 
     const DriverLibrary& library_;
@@ -235,12 +239,12 @@ std::optional<std::uint8_t> FindKey(const LayoutChart& chart, auto&& matches)
 }
 
 // Taps every key: what it delivers, and whether it switches the AltGr lock.
-void FindVirtualKeys(LayoutChart& chart)
+void FindVirtualKeys(LayoutChart& chart, Keyboard& keyboard)
 {
     for (std::size_t number = 1; number < chart.keys.size(); ++number) {
         std::uint8_t key = static_cast<std::uint8_t>(number);
         ChartKey& entry = chart.keys[number];
-        Observed seen = Tap(key);
+        Observed seen = Tap(keyboard, key);
         entry.delivers = !seen.events.empty();
         if (entry.delivers) {
             entry.vk = seen.events.back() & 0xFF;
@@ -248,7 +252,7 @@ void FindVirtualKeys(LayoutChart& chart)
         }
         if (Reported(seen, kModeAltGrLock, true)) {
             entry.altGrLockKey = true;
-            Tap(key);  // a second tap cancels a tapped lock
+            Tap(keyboard, key);  // a second tap cancels a tapped lock
         }
     }
 }
@@ -266,54 +270,48 @@ void AskCharacters(LayoutChart& chart, CharacterQuestions& questions)
 
 // Tapped, the AltGr-lock key gives the AltGr layer to the next key released;
 // until then every character request sees the lock on.
-void AskAltGrLock(LayoutChart& chart, CharacterQuestions& questions)
+void AskAltGrLock(LayoutChart& chart, Keyboard& keyboard, CharacterQuestions& questions)
 {
     std::optional<std::uint8_t> lockKey =
         FindKey(chart, [](const ChartKey& k) { return k.altGrLockKey; });
     if (!lockKey)
         return;
-    Tap(*lockKey);
+    Tap(keyboard, *lockKey);
     for (ChartKey& entry : chart.keys)
         if (entry.vk != 0)
             entry.altGrLock = questions.Ask(entry.vk, Modifiers::None);
-    Tap(*lockKey);
+    Tap(keyboard, *lockKey);
 }
 
 // Left Ctrl pressed while the AltGr-lock key is held toggles the overlay.
-bool ToggleOverlay(std::uint8_t lockKey, std::uint8_t ctrlKey, bool on)
+bool ToggleOverlay(Keyboard& keyboard, std::uint8_t lockKey, std::uint8_t ctrlKey, bool on)
 {
-    TakeObserved();
-    Press(lockKey);
-    Press(ctrlKey);
-    Release(ctrlKey);
-    Release(lockKey);
-    return Reported(TakeObserved(), kModeNumOverlay, on);
+    Observed seen =
+        Type(keyboard, {{lockKey, true}, {ctrlKey, true}, {ctrlKey, false}, {lockKey, false}});
+    return Reported(seen, kModeNumOverlay, on);
 }
 
-void AskOverlay(LayoutChart& chart, CharacterQuestions& questions)
+void AskOverlay(LayoutChart& chart, Keyboard& keyboard, CharacterQuestions& questions)
 {
     std::optional<std::uint8_t> lockKey =
         FindKey(chart, [](const ChartKey& k) { return k.altGrLockKey; });
     std::optional<std::uint8_t> ctrlKey =
         FindKey(chart, [](const ChartKey& k) { return k.vk == VK_LCONTROL; });
-    if (!lockKey || !ctrlKey || !ToggleOverlay(*lockKey, *ctrlKey, true))
+    if (!lockKey || !ctrlKey || !ToggleOverlay(keyboard, *lockKey, *ctrlKey, true))
         return;
     for (std::size_t number = 1; number < chart.keys.size(); ++number) {
         ChartKey& entry = chart.keys[number];
         if (!entry.base || entry.base->dead)
             continue;
         std::uint8_t key = static_cast<std::uint8_t>(number);
-        TakeObserved();
-        Press(key);
-        Observed seen = TakeObserved();
-        Release(key);
+        Observed seen = Press(keyboard, key);
+        Release(keyboard, key);
         if (seen.events.empty() || (seen.events.back() & 0xFF) == entry.vk)
             continue;
         entry.overlayVk = seen.events.back() & 0xFF;
         entry.overlay = questions.Character(entry.overlayVk);
     }
-    TakeObserved();
-    ToggleOverlay(*lockKey, *ctrlKey, false);
+    ToggleOverlay(keyboard, *lockKey, *ctrlKey, false);
 }
 
 // ---------------------------------------------------------------- ways to type
@@ -350,13 +348,14 @@ bool Reachable(const ModifierKeys& modifiers, Layer layer)
     return true;
 }
 
-std::vector<std::uint32_t> Try(const ModifierKeys& modifiers, const std::vector<Stroke>& strokes)
+std::vector<std::uint32_t> Try(Keyboard& keyboard, const ModifierKeys& modifiers,
+                               const std::vector<Stroke>& strokes)
 {
-    TakeObserved();
+    std::vector<KeyMove> moves;
     for (const Stroke& stroke : strokes)
         for (const KeyMove& move : MovesOf(modifiers, stroke))
-            move.press ? Press(move.key) : Release(move.key);
-    return TakeObserved().typed;
+            moves.push_back(move);
+    return Type(keyboard, moves).typed;
 }
 
 // Fewer strokes first, then the layer: plain, Shift, Ctrl+Alt, the AltGr lock.
@@ -375,10 +374,9 @@ bool Shorter(const Way& a, const Way& b)
 // dead key goes before every plain and Shift stroke: what gives one new
 // character is a way too. Typing, rather than reading the legends, finds
 // only what a person at the keyboard would get.
-void FindWays(LayoutChart& chart, const DriverLibrary& library)
+void FindWays(LayoutChart& chart, Keyboard& keyboard)
 {
     ModifierKeys modifiers = ModifierKeysOf(chart);
-    windowing.library = &library;
     std::vector<Way> single;
     std::vector<std::pair<Stroke, std::uint32_t>> dead;
     for (std::size_t number = 1; number < chart.keys.size(); ++number) {
@@ -390,7 +388,7 @@ void FindWays(LayoutChart& chart, const DriverLibrary& library)
             if (!legend || !Reachable(modifiers, layer))
                 continue;
             Stroke stroke{static_cast<std::uint8_t>(number), layer};
-            std::vector<std::uint32_t> typed = Try(modifiers, {stroke});
+            std::vector<std::uint32_t> typed = Try(keyboard, modifiers, {stroke});
             if (typed.size() == 1)
                 single.push_back({typed[0], {stroke}, 0});
             else if (typed.empty() && legend->dead)
@@ -410,12 +408,11 @@ void FindWays(LayoutChart& chart, const DriverLibrary& library)
     for (const auto& [deadStroke, accent] : dead) {
         for (const Way& target : targets) {
             std::vector<Stroke> strokes{deadStroke, target.strokes[0]};
-            std::vector<std::uint32_t> typed = Try(modifiers, strokes);
+            std::vector<std::uint32_t> typed = Try(keyboard, modifiers, strokes);
             if (typed.size() == 1 && typed[0] != target.character)
                 ways.push_back({typed[0], strokes, accent});
         }
     }
-    windowing.library = nullptr;
     std::stable_sort(ways.begin(), ways.end(), [](const Way& a, const Way& b) {
         return a.character != b.character ? a.character < b.character : Shorter(a, b);
     });
@@ -724,49 +721,39 @@ namespace {
 
 // A dead key on the Ctrl+Alt layer is typed with the space bar after it: the
 // accent is what a kept dead key gives, the space alone what a spent one does.
-void FindSpentDeadKeys(LayoutChart& chart, const DriverLibrary& library)
+void FindSpentDeadKeys(LayoutChart& chart, Keyboard& keyboard)
 {
     ModifierKeys modifiers = ModifierKeysOf(chart);
     std::optional<std::uint8_t> space =
         FindKey(chart, [](const ChartKey& k) { return k.vk == VK_SPACE; });
     if (!space || modifiers.ctrl == 0 || modifiers.alt == 0)
         return;
-    windowing.library = &library;
     for (std::size_t number = 1; number < chart.keys.size(); ++number) {
         ChartKey& key = chart.keys[number];
         if (!key.altGr || !key.altGr->dead || IsModifier(key))
             continue;
-        std::vector<std::uint32_t> typed = Try(
-            modifiers, {{static_cast<std::uint8_t>(number), Layer::AltGr}, {*space, Layer::Base}});
+        std::vector<std::uint32_t> typed =
+            Try(keyboard, modifiers,
+                {{static_cast<std::uint8_t>(number), Layer::AltGr}, {*space, Layer::Base}});
         key.spentOnAltRelease = typed.size() == 1 && typed[0] == ' ';
     }
-    windowing.library = nullptr;
 }
 
 }  // namespace
 
 LayoutChart ProbeLayout(const DriverLibrary& library, const std::string& title, bool ways)
 {
-    host::SetTraceListener([](const host::TraceRecord& record) {
-        if (const auto* mode = std::get_if<host::ModeLine>(&record.body)) {
-            std::lock_guard lock(observedMutex);
-            observed.modes.push_back(*mode);
-        }
-    });
-    library.initializeEx(OnKeyEvent);
-    host::WaitUntilIdle();
-    TakeObserved();
-
+    Keyboard keyboard(library);
+    CharacterQuestions questions(library);
     LayoutChart chart;
     chart.title = title;
-    CharacterQuestions questions(library);
-    FindVirtualKeys(chart);
+    FindVirtualKeys(chart, keyboard);
     AskCharacters(chart, questions);
-    AskAltGrLock(chart, questions);
-    AskOverlay(chart, questions);
-    FindSpentDeadKeys(chart, library);
+    AskAltGrLock(chart, keyboard, questions);
+    AskOverlay(chart, keyboard, questions);
+    FindSpentDeadKeys(chart, keyboard);
     if (ways)
-        FindWays(chart, library);
+        FindWays(chart, keyboard);
     return chart;
 }
 

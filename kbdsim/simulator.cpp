@@ -10,6 +10,7 @@
 
 #include "host/host.h"
 #include "host/trace.h"
+#include "host/windowing.h"
 #include "platform/keyboard_driver.h"
 #include "platform/platform.h"
 
@@ -19,30 +20,19 @@ namespace {
 
 Simulator* activeSimulator = nullptr;
 
-// The start-up call announces the keyboard; it is not a key event, so the
-// windowing model asks no character for it.
-constexpr std::uint32_t kStartUpVirtualKey = 0x10000;
-
-// Output slots are filled with this before each call, so that a slot the
-// driver leaves alone can be told from one it wrote.
-constexpr std::uint32_t kUnwritten = 0xDEADBEEF;
-constexpr std::int32_t kUnwrittenWord = static_cast<std::int32_t>(kUnwritten);
-
 // Room beyond what the driver may write, in case a buggy one trusts a wrong
-// buffer size or block id.
-constexpr std::size_t kOutputSlots = 16;
+// block id.
 constexpr std::size_t kInfoBlockWords = 8;
-
-constexpr std::uint32_t kBackspace = 0x08;
+constexpr std::int32_t kUnwrittenWord = static_cast<std::int32_t>(host::kUnwritten);
 
 // A wait that can be cut short passes in steps this long.
 constexpr std::uint32_t kWaitStepMs = 20;
 
-std::optional<std::uint32_t> Written(std::uint32_t slot)
+host::CharacterRequest RequestOf(const ToUnicodeCommand& command)
 {
-    if (slot == kUnwritten)
-        return std::nullopt;
-    return slot;
+    return host::CharacterRequest{command.vk,       command.flags,  command.bufferSize,
+                                  command.noState,  command.noInfo, command.noCount,
+                                  command.noShifts, command.noChars};
 }
 
 void TraceCall(const char* fn, std::optional<std::uint32_t> result, std::uint32_t error,
@@ -72,6 +62,7 @@ std::vector<std::uint8_t> ReleaseCodes(const std::vector<std::uint8_t>& keys)
 Simulator::Simulator(const DriverLibrary& driver, bool keepTypedText)
     : driver_(driver), keepTypedText_(keepTypedText)
 {
+    windowing_.toUnicode = driver_.vkeyToUnicode;
     activeSimulator = this;
 }
 
@@ -82,7 +73,7 @@ Simulator::~Simulator()
 
 std::vector<std::uint32_t> Simulator::TypedText() const
 {
-    std::lock_guard lock(windowing_);
+    std::lock_guard lock(windowingLock_);
     return typed_;
 }
 
@@ -112,49 +103,16 @@ void Simulator::OnKeyEvent(std::uint32_t vk, std::uint32_t scan, std::uint32_t f
 
 void Simulator::DeliverKeyEvent(std::uint32_t vk, std::uint32_t scan, std::uint32_t flags)
 {
-    std::lock_guard lock(windowing_);
+    std::lock_guard lock(windowingLock_);
     host::Trace(host::KeyLine{vk, scan, flags});
-    if (vk == kStartUpVirtualKey)
+    std::optional<host::CharacterAnswer> answer = host::TakeKeyEvent(windowing_, vk, flags);
+    if (!answer)
         return;
-
-    // A press of a key that is already down is a repeat, and the windowing
-    // subsystem says so.
-    std::uint32_t event = flags;
-    if ((flags & KeyStateDownFlag) != 0 && (keyState_[vk & 0xFF] & KeyStateDownFlag) != 0)
-        event |= KeyStatePrevDownFlag;
-
-    ToUnicodeCommand request;
-    request.vk = vk;
-    request.flags = event;
-    host::CharLine line = RequestCharacter(request);
-    if (keepTypedText_ && line.character && line.shift &&
-        (*line.shift & KeyShiftNoCharacterFlag) == 0) {
-        if (*line.character == kBackspace && !typed_.empty())
-            typed_.pop_back();
-        else if (*line.character != kBackspace)
-            typed_.push_back(*line.character);
-    }
+    host::CharLine line = host::TraceLineOf(*answer);
+    std::optional<std::uint32_t> character = host::TypedCharacter(line);
+    if (character && keepTypedText_)
+        host::ShowTypedCharacter(typed_, *character);
     host::Trace(line);
-}
-
-host::CharLine Simulator::RequestCharacter(const ToUnicodeCommand& request)
-{
-    std::uint32_t count = kUnwritten;
-    std::array<std::uint32_t, kOutputSlots> shifts;
-    std::array<std::uint32_t, kOutputSlots> characters;
-    shifts.fill(kUnwritten);
-    characters.fill(kUnwritten);
-
-    platform::SetLastErrorCode(0);
-    std::uint32_t result = driver_.vkeyToUnicode(
-        request.vk, request.flags, request.noState ? nullptr : keyState_.data(),
-        request.noInfo ? nullptr : &info_, request.bufferSize, request.noCount ? nullptr : &count,
-        request.noShifts ? nullptr : shifts.data(), request.noChars ? nullptr : characters.data());
-    std::uint32_t error = platform::LastErrorCode();
-
-    return host::CharLine{
-        request.vk,        request.flags, result, error, Written(count), Written(characters[0]),
-        Written(shifts[0])};
 }
 
 // ---------------------------------------------------------------- start
@@ -280,18 +238,18 @@ void Simulator::Do(const SetModeCommand& command)
 
 void Simulator::Do(const InitStatesCommand& command)
 {
-    std::lock_guard lock(windowing_);
+    std::lock_guard lock(windowingLock_);
     platform::SetLastErrorCode(0);
-    std::int32_t result =
-        driver_.initStates(0, keyState_.data(), command.nullInfo ? nullptr : &info_);
+    std::int32_t result = driver_.initStates(0, windowing_.keyState.data(),
+                                             command.nullInfo ? nullptr : &windowing_.info);
     TraceCall("KeybdDriverInitStates", static_cast<std::uint32_t>(result),
               platform::LastErrorCode());
 }
 
 void Simulator::Do(const ToUnicodeCommand& command)
 {
-    std::lock_guard lock(windowing_);
-    host::Trace(RequestCharacter(command));
+    std::lock_guard lock(windowingLock_);
+    host::Trace(host::TraceLineOf(host::RequestCharacter(windowing_, RequestOf(command))));
 }
 
 // ---------------------------------------------------------------- set-up

@@ -1,7 +1,7 @@
 // The simulator: runs scenario commands against the host emulation and one
-// loaded driver, playing the windowing subsystem's part. That part is the
-// windowing model: one key-state array and one info block, and a character
-// request for every key event the driver delivers.
+// loaded driver, playing the windowing subsystem's part with the windowing
+// model (host/windowing.h): a character request for every key event the
+// driver delivers, each traced.
 #pragma once
 
 #include <array>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/trace.h"
+#include "host/windowing.h"
 #include "kbdsim/driver_library.h"
 #include "kbdsim/script.h"
 #include "platform/keyboard_driver.h"
@@ -30,9 +31,9 @@ public:
     // Runs one command until the driver is idle again.
     void Run(const Command& command);
 
-    // The characters typed so far: those the windowing model's requests
-    // produced without KeyShiftNoCharacterFlag, with a backspace taking the
-    // character before it away, as on a screen.
+    // The characters typed so far, as on a screen: those the windowing
+    // model's requests produced, with a backspace taking the character
+    // before it away.
     std::vector<std::uint32_t> TypedText() const;
 
     // The keys pressed and not yet released, by the scenario's commands.
@@ -45,7 +46,6 @@ public:
 private:
     static void OnKeyEvent(std::uint32_t vk, std::uint32_t scan, std::uint32_t flags);
     void DeliverKeyEvent(std::uint32_t vk, std::uint32_t scan, std::uint32_t flags);
-    host::CharLine RequestCharacter(const ToUnicodeCommand& request);
 
     void Start();
     void Do(const StartCommand&);
@@ -69,12 +69,13 @@ private:
 
     // The windowing model. Key events arrive on the driver's interrupt thread,
     // export calls come from the scenario's thread; the windowing subsystem
-    // handles one at a time.
-    mutable std::mutex windowing_;
-    std::array<std::uint8_t, kKeyStateArraySize> keyState_{};
-    ToUnicodeInfo info_{};
+    // handles one at a time. The driver is asked with this lock held, so
+    // nothing that runs under the emulation's lock (a trace listener) may
+    // take it.
+    mutable std::mutex windowingLock_;
+    host::Windowing windowing_;
     bool keepTypedText_;
-    std::vector<std::uint32_t> typed_;
+    std::vector<std::uint32_t> typed_;  // empty unless keepTypedText_
 };
 
 }  // namespace kbdsim

@@ -1,5 +1,5 @@
-// A windowing subsystem in miniature: one key-state array and one info
-// block, fed key events through the driver's export, one call at a time.
+// The windowing model fed key events straight through the driver's export,
+// one call at a time, each event as the test gives it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "chars/chars.h"
 #include "events/events.h"
 #include "host/host.h"
+#include "host/windowing.h"
 #include "platform/keyboard_driver.h"
 #include "platform/platform.h"
 #include "platform/virtual_keys.h"
@@ -20,7 +21,7 @@ namespace kbd::test {
 
 // What an output slot holds before a call: seeing it afterwards means the
 // call did not write there.
-inline constexpr std::uint32_t kUntouched = 0xA5A5A5A5;
+inline constexpr std::uint32_t kUntouched = host::kUnwritten;
 inline constexpr std::uint32_t kNone = kNoCharacter;
 
 // Key events as the windowing subsystem sends them.
@@ -84,20 +85,17 @@ protected:
     {
         host::ResetEmulation();
         ResetDriverState(StartUp::Keep);
-        keyState.fill(0);
-        info = {};
+        windowing = host::Windowing{KeybdDriverVKeyToUnicode};
     }
 
     void TearDown() override { ResetDriverState(StartUp::Keep); }
 
     Outcome Send(std::uint32_t vkey, std::uint32_t event)
     {
-        std::uint32_t count = kUntouched;
-        std::uint32_t shiftStates[2] = {kUntouched, kUntouched};
-        std::uint32_t characters[2] = {kUntouched, kUntouched};
-        std::uint32_t result = KeybdDriverVKeyToUnicode(vkey, event, keyState.data(), &info, 2,
-                                                        &count, shiftStates, characters);
-        return {result, count, characters[0], shiftStates[0], characters[1], shiftStates[1]};
+        host::CharacterAnswer answer =
+            host::RequestCharacter(windowing, {.vk = vkey, .event = event});
+        return {answer.result,         answer.count,         answer.characters[0],
+                answer.shiftStates[0], answer.characters[1], answer.shiftStates[1]};
     }
 
     std::uint32_t Press(std::uint32_t vkey) { return Send(vkey, Down).character; }
@@ -127,8 +125,10 @@ protected:
         }
     }
 
-    std::array<std::uint8_t, kKeyStateArraySize> keyState{};
-    ToUnicodeInfo info{};
+    host::Windowing windowing{KeybdDriverVKeyToUnicode};
+    // The model's blocks, which tests set up and look into.
+    std::array<std::uint8_t, kKeyStateArraySize>& keyState = windowing.keyState;
+    ToUnicodeInfo& info = windowing.info;
 };
 
 }  // namespace kbd::test

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <type_traits>
@@ -32,6 +33,7 @@
 #include "events/events.h"
 #include "host/host.h"
 #include "host/trace.h"
+#include "host/windowing.h"
 #include "link/link.h"
 #include "platform/keyboard_driver.h"
 #include "platform/platform.h"
@@ -143,45 +145,32 @@ void PrintTo(const Character& c, std::ostream* os)
     *os << "result " << c.result << " char " << Hex(c.character) << " shift " << Hex(c.shiftState);
 }
 
-// The windowing subsystem in miniature: it takes every key event and asks for
-// its character at once, with its own key state, as the platform does.
+// The windowing subsystem: it takes every key event and asks for its
+// character at once, with the windowing model, as the platform does.
 struct Windowing {
     std::mutex lock;
     std::vector<Event> events;
     std::vector<Character> characters;
-    std::array<std::uint8_t, kKeyStateArraySize> keyState{};
-    ToUnicodeInfo info{};
+    host::Windowing model{KeybdDriverVKeyToUnicode};
 
     void Clear()
     {
         std::lock_guard<std::mutex> guard(lock);
         events.clear();
         characters.clear();
-        keyState.fill(0);
-        info = ToUnicodeInfo{};
+        model = host::Windowing{KeybdDriverVKeyToUnicode};
     }
 };
 Windowing windowing;
-
-constexpr std::uint32_t kStartUpWord = 0x10000;
-constexpr std::uint32_t kUnwritten = 0xDEADBEEF;
 
 void Callback(std::uint32_t word, std::uint32_t scanCode, std::uint32_t flags)
 {
     std::lock_guard<std::mutex> guard(windowing.lock);
     windowing.events.push_back({word, scanCode, flags});
-    if (word == kStartUpWord)
-        return;
-    std::uint32_t keyEvent = flags;
-    if ((flags & KeyStateDownFlag) && (windowing.keyState[word & 0xFF] & KeyStateDownFlag))
-        keyEvent |= KeyStatePrevDownFlag;
-    std::uint32_t count = kUnwritten;
-    std::uint32_t shiftStates[2] = {kUnwritten, kUnwritten};
-    std::uint32_t characters[2] = {kUnwritten, kUnwritten};
-    std::uint32_t result =
-        KeybdDriverVKeyToUnicode(word, keyEvent, windowing.keyState.data(), &windowing.info, 2,
-                                 &count, shiftStates, characters);
-    windowing.characters.push_back({result, count, characters[0], shiftStates[0]});
+    if (std::optional<host::CharacterAnswer> answer =
+            host::TakeKeyEvent(windowing.model, word, flags))
+        windowing.characters.push_back(
+            {answer->result, answer->count, answer->characters[0], answer->shiftStates[0]});
 }
 
 // One trace line with what matters of it; "kind ..." so that lines can be
