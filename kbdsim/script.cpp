@@ -428,13 +428,13 @@ std::optional<Command> ParseInitStates(Arguments& args)
 
 std::optional<Command> ParseToUnicode(Arguments& args)
 {
-    ToUnicodeCommand command;
+    host::CharacterRequest request;
     std::optional<std::uint32_t> vk = args.Unsigned("virtual-key word");
     std::optional<std::uint32_t> flags = args.Unsigned("key-state flags word");
     if (args.Failed())
         return std::nullopt;
-    command.vk = *vk;
-    command.flags = *flags;
+    request.vk = *vk;
+    request.event = *flags;
     while (!args.AtEnd() && !args.Failed()) {
         std::optional<std::string> option = args.Keyword(
             {"size", "nostate", "noinfo", "nocount", "noshifts", "nochars"}, "a tounicode option");
@@ -443,22 +443,22 @@ std::optional<Command> ParseToUnicode(Arguments& args)
         if (*option == "size") {
             std::optional<std::uint32_t> size = args.Unsigned("buffer size");
             if (size)
-                command.bufferSize = *size;
+                request.bufferSize = *size;
         } else if (*option == "nostate") {
-            command.noState = true;
+            request.noState = true;
         } else if (*option == "noinfo") {
-            command.noInfo = true;
+            request.noInfo = true;
         } else if (*option == "nocount") {
-            command.noCount = true;
+            request.noCount = true;
         } else if (*option == "noshifts") {
-            command.noShifts = true;
+            request.noShifts = true;
         } else {
-            command.noChars = true;
+            request.noChars = true;
         }
     }
     if (args.Failed())
         return std::nullopt;
-    return command;
+    return ToUnicodeCommand{request};
 }
 
 // ---------------------------------------------------------------- set lines

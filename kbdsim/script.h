@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "host/windowing.h"
+
 namespace kbdsim {
 
 // ---------------------------------------------------------------- commands
@@ -60,15 +62,9 @@ struct InitStatesCommand {
     bool nullInfo;
 };
 
+// One character request as the windowing model makes it, with its options.
 struct ToUnicodeCommand {
-    std::uint32_t vk;
-    std::uint32_t flags;
-    std::uint32_t bufferSize = 2;
-    bool noState = false;
-    bool noInfo = false;
-    bool noCount = false;
-    bool noShifts = false;
-    bool noChars = false;
+    host::CharacterRequest request;
 };
 
 // What a `set` line changes in the simulated handheld.

@@ -28,13 +28,6 @@ constexpr std::int32_t kUnwrittenWord = static_cast<std::int32_t>(host::kUnwritt
 // A wait that can be cut short passes in steps this long.
 constexpr std::uint32_t kWaitStepMs = 20;
 
-host::CharacterRequest RequestOf(const ToUnicodeCommand& command)
-{
-    return host::CharacterRequest{command.vk,       command.flags,  command.bufferSize,
-                                  command.noState,  command.noInfo, command.noCount,
-                                  command.noShifts, command.noChars};
-}
-
 void TraceCall(const char* fn, std::optional<std::uint32_t> result, std::uint32_t error,
                std::optional<std::vector<std::int32_t>> words = std::nullopt)
 {
@@ -249,7 +242,7 @@ void Simulator::Do(const InitStatesCommand& command)
 void Simulator::Do(const ToUnicodeCommand& command)
 {
     std::lock_guard lock(windowingLock_);
-    host::Trace(host::TraceLineOf(host::RequestCharacter(windowing_, RequestOf(command))));
+    host::Trace(host::TraceLineOf(host::RequestCharacter(windowing_, command.request)));
 }
 
 // ---------------------------------------------------------------- set-up

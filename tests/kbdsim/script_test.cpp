@@ -97,14 +97,15 @@ TEST(ScriptLine, NullBlocks)
 
 TEST(ScriptLine, ToUnicodeOptions)
 {
-    ToUnicodeCommand plain = Parse<ToUnicodeCommand>("tounicode 0x1C0 0x80");
+    host::CharacterRequest plain = Parse<ToUnicodeCommand>("tounicode 0x1C0 0x80").request;
     EXPECT_EQ(plain.vk, 0x1C0u);
-    EXPECT_EQ(plain.flags, 0x80u);
+    EXPECT_EQ(plain.event, 0x80u);
     EXPECT_EQ(plain.bufferSize, 2u);
     EXPECT_FALSE(plain.noState || plain.noInfo || plain.noCount || plain.noShifts || plain.noChars);
 
-    ToUnicodeCommand all =
-        Parse<ToUnicodeCommand>("tounicode 65 0 size 3 nostate noinfo nocount noshifts nochars");
+    host::CharacterRequest all =
+        Parse<ToUnicodeCommand>("tounicode 65 0 size 3 nostate noinfo nocount noshifts nochars")
+            .request;
     EXPECT_EQ(all.bufferSize, 3u);
     EXPECT_TRUE(all.noState && all.noInfo && all.noCount && all.noShifts && all.noChars);
 }
