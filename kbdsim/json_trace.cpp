@@ -90,9 +90,9 @@ public:
 private:
     void Name(std::string_view name)
     {
-        text_ += R"(, ")";
-        text_ += name;
-        text_ += R"(": )";
+        text_.append(R"(, ")", 3);
+        text_.append(name);
+        text_.append(R"(": )", 3);
     }
     template <typename Value>
     void Number(Value value)

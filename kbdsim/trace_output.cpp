@@ -39,9 +39,9 @@ void TraceOutput::Record(const host::TraceRecord& original)
         record = &shifted;
     }
     if (options_.json) {
-        jsonLine_.clear();
-        AppendJsonLine(jsonLine_, *record);
-        Write(jsonLine_);
+        AppendJsonLine(jsonLines_, *record);
+        if (options_.flushEachRecord || jsonLines_.size() >= kJsonBatchBytes)
+            WriteJsonLines();
     } else {
         Write(readable_.Add(*record));
     }
@@ -72,7 +72,9 @@ void TraceOutput::CommandStarts()
 void TraceOutput::CommandDone()
 {
     std::lock_guard lock(mutex_);
-    if (!options_.json)
+    if (options_.json)
+        WriteJsonLines();
+    else
         Write(readable_.Flush());
     if (options_.flushEachCommand)
         std::fflush(stdout);
@@ -83,7 +85,9 @@ void TraceOutput::End(const std::vector<std::uint32_t>& typed)
 {
     std::lock_guard lock(mutex_);
     commandRunning_ = true;
-    if (!options_.json)
+    if (options_.json)
+        WriteJsonLines();
+    else
         Write(readable_.TypedText(typed));
     std::fflush(stdout);
 }
@@ -92,6 +96,12 @@ void TraceOutput::DivertBetweenCommands(std::function<void(const std::string&)> 
 {
     std::lock_guard lock(mutex_);
     divert_ = std::move(writer);
+}
+
+void TraceOutput::WriteJsonLines()
+{
+    Write(jsonLines_);
+    jsonLines_.clear();
 }
 
 void TraceOutput::Write(const std::string& text)

@@ -52,10 +52,15 @@ public:
 
 private:
     void Write(const std::string& text);
+    void WriteJsonLines();
 
     std::mutex mutex_;
     Options options_;
-    std::string jsonLine_;  // reused for every JSON line, to spare an allocation each
+    // JSON lines not yet written: they go out in batches, at the end of
+    // each command and whenever this many bytes wait, each line built in
+    // place.
+    static constexpr std::size_t kJsonBatchBytes = 1 << 16;
+    std::string jsonLines_;
     ReadableTrace readable_;
     std::function<void(const std::string&)> divert_;
     bool commandRunning_ = false;
