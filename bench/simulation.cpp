@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -225,29 +226,34 @@ void BM_KbdsimRandomScript(benchmark::State& state)
         fs::temp_directory_path() / ("kbd_bench_random_" + std::to_string(getpid()) + ".kbd");
     WriteRandomScript(script, megabytes * 1000 * 1000);
 
-    double seconds = 0;
-    double peak = 0;
+    // The fastest run's time, as for the scenario above; the peak is the
+    // largest, which the machine's load does not change.
+    double fastest = 0;
+    double largestPeak = 0;
     for (auto _ : state) {
         double elapsed = 0;
+        double peak = 0;
         if (!RunKbdsim(script, &elapsed, &peak)) {
             state.SkipWithError("kbdsim failed on the random script");
             break;
         }
         state.SetIterationTime(elapsed);
-        seconds += elapsed;
+        if (fastest == 0 || elapsed < fastest)
+            fastest = elapsed;
+        largestPeak = std::max(largestPeak, peak);
     }
     fs::remove(script);
-    if (seconds > 0) {
+    if (fastest > 0) {
         state.counters["megabytes"] = static_cast<double>(megabytes);
-        state.counters["seconds"] = seconds / static_cast<double>(state.iterations());
-        state.counters["peak_mb"] = peak / 1e6;
+        state.counters["seconds"] = fastest;
+        state.counters["peak_mb"] = largestPeak / 1e6;
     }
 }
 BENCHMARK(BM_KbdsimRandomScript)
     ->Arg(1)
     ->Arg(10)
     ->UseManualTime()
-    ->Iterations(1)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
