@@ -69,8 +69,11 @@ protected:
         return path.string();
     }
 
-    // Runs kbdsim with these arguments, `input` on standard input.
-    Outcome Run(const std::vector<std::string>& args, const std::string& input = "")
+    // Runs kbdsim with these arguments, `input` on standard input. With
+    // `oneFile`, standard error goes to the same file as standard output, as
+    // with 2>&1, and `out` holds both.
+    Outcome Run(const std::vector<std::string>& args, const std::string& input = "",
+                bool oneFile = false)
     {
         std::filesystem::path in = dir_ / "stdin", out = dir_ / "stdout", err = dir_ / "stderr";
         std::ofstream(in) << input;
@@ -78,7 +81,7 @@ protected:
         if (child == 0) {
             int inFd = open(in.c_str(), O_RDONLY);
             int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int errFd = oneFile ? outFd : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(inFd, 0);
             dup2(outFd, 1);
             dup2(errFd, 2);
@@ -113,6 +116,22 @@ TEST_F(KbdsimCli, BadLineStopsTheRunAfterTheLinesBeforeIt)
     std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 1u) << run.out;
     EXPECT_NE(lines[0].find("\"words\": [36, 2]"), std::string::npos) << lines[0];
+}
+
+// The trace is written in large blocks; a message must still come after the
+// trace of every line that ran before it.
+TEST_F(KbdsimCli, BadLineMessageComesAfterTheTraceInOneFile)
+{
+    std::string lines;
+    for (int i = 0; i < 300; ++i)
+        lines += "tap 33\n";
+    Outcome good = Run({"--json", Script("good.kbd", lines)});
+    Outcome run = Run({"--json", Script("bad.kbd", lines + "bogus\n")}, "", true);
+
+    EXPECT_EQ(run.status, 2);
+    ASSERT_NE(run.out.find("bad.kbd:301:"), std::string::npos) << run.out.substr(0, 400);
+    std::size_t message = run.out.rfind("kbdsim: ");
+    EXPECT_EQ(run.out.substr(0, message), good.out) << "the trace before the message";
 }
 
 TEST_F(KbdsimCli, BadLineMessageSaysWhatWouldBeRight)
