@@ -24,6 +24,7 @@
 #include "events/events.h"
 #include "host/host.h"
 #include "host/trace.h"
+#include "layouts/builders.h"
 #include "layouts/nordic.h"
 #include "layouts/tables.h"
 #include "link/link.h"
@@ -72,7 +73,7 @@ struct DriverKey {
 // base and Shift columns; vkey 0 when there is none.
 DriverKey NordicKeyFor(char16_t character)
 {
-    const auto& keys = kbd::kNordicLayout.keyTable;
+    const kbd::WrittenKeyTable keys = kbd::WrittenKeys(kbd::kNordicLayout.keyTable);
     for (int column = 0; column < 2; ++column) {
         for (const kbd::KeyEntry& key : keys) {
             if (key.vkey != 0 && key.chars[column] == character)
@@ -90,7 +91,7 @@ public:
     DriverTypist()
     {
         std::uint32_t shiftIndex = kbd::FindKeyByVKey(kbd::kNordicLayout, VK_LSHIFT);
-        shift_ = {VK_LSHIFT, kbd::kNordicLayout.keyTable[shiftIndex].scanCode, false};
+        shift_ = {VK_LSHIFT, kbd::KeyNumberToScanCode(kbd::kNordicLayout, shiftIndex), false};
         for (char16_t character : kText)
             keys_.push_back(NordicKeyFor(character));
     }

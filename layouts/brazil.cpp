@@ -9,6 +9,8 @@ namespace kbd {
 constexpr Layout kLayout = kBrazilLayout;
 
 static_assert(LayoutIsWellFormed(kLayout));
+static_assert(HoldsTheWrittenKeys(kLayout, kBrazilCharacterKeys, kVirtualKeyOnlyKeys));
+static_assert(HoldsTheScanCodes(kLayout, kBrazilScanCodeTable));
 static_assert(kLayout.altGrLockCount == 18);
 static_assert(!kLayout.letterSwitch);
 

@@ -100,15 +100,18 @@ inline constexpr std::array<AltGrLockEntry, 18> kBrazilAltGrLockRecords = {{
 
 // clang-format on
 
+inline constexpr std::array<std::uint16_t, 256> kBrazilScanCodeTable =
+    ChangeScanCodes(kNordicScanCodeTable, kAmericasScanCodeChanges);
+
 inline constexpr Layout kBrazilLayout = {
     .keyTable = BuildKeyTable(kBrazilCharacterKeys, kVirtualKeyOnlyKeys),
     .altGrLockTable = PadAltGrLockTable(kBrazilAltGrLockRecords),
     .altGrLockCount = kBrazilAltGrLockRecords.size(),
+    .letterSwitch = false,
     .deadKeyList = kNordicDeadKeyList,
-    .vkeyToScanTable = ChangeScanCodes(kNordicLayout.vkeyToScanTable, kAmericasScanCodeChanges),
+    .vkeyToScanTable = PackScanCodeTable(kBrazilScanCodeTable),
     .numPadOverlayTable = BuildNumPadOverlayTable(VK_OEM_1, VK_SEPARATOR, VK_DECIMAL, VK_OEM_2),
     .displayAdjustVKeys = {VK_OEM_COMMA, VK_OEM_PERIOD, VK_OEM_1, VK_OEM_7},
-    .letterSwitch = false,
 };
 
 }  // namespace kbd

@@ -1,10 +1,11 @@
 // Compile-time builders that turn a layout's tables, written the way a layout
 // maintainer reads them, into the fixed formats of tables.h.
 //
-// The key table is written as the keys that exist, each with its key number;
-// the scan-code table as the virtual keys that have a scan code; a layout that
-// shares most of another's scan codes lists only the ones that differ. Every
-// builder runs at compile time, so the library image holds only the result.
+// The key table is written as the keys that exist, each with its key number
+// and all its fields; the scan-code table as the virtual keys that have a scan
+// code; a layout that shares most of another's scan codes lists only the ones
+// that differ. Every builder runs at compile time, so the library image holds
+// only the result, in the compact forms of tables.h.
 #pragma once
 
 #include <array>
@@ -14,6 +15,21 @@
 #include "layouts/tables.h"
 
 namespace kbd {
+
+// One key as a layout writes it: nine 16-bit words, the virtual key, the
+// scan code, whether Caps Lock affects it, and its six characters
+// (base, Shift, Ctrl, Ctrl+Shift, AltGr, AltGr+Shift; 0: none).
+struct KeyEntry {
+    std::uint16_t vkey;                  // 0: no key has this number
+    std::uint16_t scanCode;              // PC scan code, set 1; 0xE0xx for extended keys
+    std::uint16_t capsAffected;          // 1: Caps Lock exchanges base and Shift
+    std::array<std::uint16_t, 6> chars;  // base, Shift, Ctrl, Ctrl+Shift, AltGr, AltGr+Shift
+
+    friend constexpr bool operator==(const KeyEntry&, const KeyEntry&) = default;
+};
+
+// A whole key table in that form, one entry per key number.
+using WrittenKeyTable = std::array<KeyEntry, kKeyTableSize>;
 
 // A KeyEntry and the key number it sits at.
 struct NumberedKey {
@@ -27,19 +43,69 @@ struct ScanCodeEntry {
     std::uint16_t scanCode;
 };
 
+constexpr bool GivesCharacters(const KeyEntry& entry)
+{
+    if (entry.capsAffected != 0)
+        return true;
+    for (std::uint16_t character : entry.chars) {
+        if (character != 0)
+            return true;
+    }
+    return false;
+}
+
+// The key table with one key entry at each key number, every key that gives
+// characters getting the next row, in key-number order. A table that needs
+// more rows than there are, or a virtual key above 0xFF, does not compile:
+// the layout's check that the table holds its written keys fails.
+constexpr KeyTable PackKeyTable(const WrittenKeyTable& entries)
+{
+    KeyTable table{};
+    std::uint32_t nextRow = 1;
+    for (std::uint32_t number = 0; number < kKeyTableSize; ++number) {
+        const KeyEntry& entry = entries[number];
+        KeySlot& slot = table.keys[number];
+        slot.vkey = static_cast<std::uint8_t>(entry.vkey);
+        slot.scanCode = entry.scanCode;
+        if (!GivesCharacters(entry) || nextRow == kCharacterRowCount)
+            continue;
+        slot.characterRow = static_cast<std::uint8_t>(nextRow);
+        table.rows[nextRow] = {entry.chars, static_cast<std::uint8_t>(entry.capsAffected)};
+        ++nextRow;
+    }
+    return table;
+}
+
 // A key table holding the given keys at their numbers; every other entry is
 // empty.
 template <std::size_t CharacterKeyCount, std::size_t SharedKeyCount>
-constexpr std::array<KeyEntry, kKeyTableSize> BuildKeyTable(
-    const std::array<NumberedKey, CharacterKeyCount>& characterKeys,
-    const std::array<NumberedKey, SharedKeyCount>& sharedKeys)
+constexpr KeyTable BuildKeyTable(const std::array<NumberedKey, CharacterKeyCount>& characterKeys,
+                                 const std::array<NumberedKey, SharedKeyCount>& sharedKeys)
 {
-    std::array<KeyEntry, kKeyTableSize> table{};
+    static_assert(CharacterKeyCount < kCharacterRowCount);
+    WrittenKeyTable entries{};
     for (const NumberedKey& key : characterKeys)
-        table[key.number] = key.entry;
+        entries[key.number] = key.entry;
     for (const NumberedKey& key : sharedKeys)
-        table[key.number] = key.entry;
-    return table;
+        entries[key.number] = key.entry;
+    return PackKeyTable(entries);
+}
+
+// A key of the table read back in the form the layouts write it in.
+constexpr KeyEntry KeyAt(const KeyTable& table, std::uint32_t number)
+{
+    const KeySlot& slot = table.keys[number];
+    const CharacterRow& row = table.rows[slot.characterRow];
+    return {slot.vkey, slot.scanCode, row.capsAffected, row.chars};
+}
+
+// Every key number's entry in that form.
+constexpr WrittenKeyTable WrittenKeys(const KeyTable& table)
+{
+    WrittenKeyTable entries{};
+    for (std::uint32_t number = 0; number < kKeyTableSize; ++number)
+        entries[number] = KeyAt(table, number);
+    return entries;
 }
 
 // A scan-code table indexed by virtual key, 0 for every virtual key not given.
@@ -51,6 +117,16 @@ constexpr std::array<std::uint16_t, 256> BuildVKeyToScanTable(
     for (const ScanCodeEntry& entry : scanCodes)
         table[entry.vkey] = entry.scanCode;
     return table;
+}
+
+// The scan-code table as the layout stores it, a byte per virtual key.
+constexpr std::array<std::uint8_t, 256> PackScanCodeTable(
+    const std::array<std::uint16_t, 256>& table)
+{
+    std::array<std::uint8_t, 256> packed{};
+    for (std::uint32_t vkey = 0; vkey < 256; ++vkey)
+        packed[vkey] = PackScanCode(table[vkey]);
+    return packed;
 }
 
 // Another layout's scan-code table with some of its entries replaced.

@@ -75,8 +75,8 @@ inline constexpr std::array<std::uint8_t, kDisplayAdjustKeyCount> kDisplayAdjust
 // which of the comma and period keys delivers the decimal point.
 // clang-format off
 constexpr std::array<NumPadOverlayEntry, kNumPadOverlayCount> BuildNumPadOverlayTable(
-    std::uint16_t subtractKey, std::uint16_t commaPad, std::uint16_t periodPad,
-    std::uint16_t addKey)
+    std::uint8_t subtractKey, std::uint8_t commaPad, std::uint8_t periodPad,
+    std::uint8_t addKey)
 {
     return {{
     //   base key       pad        padChar

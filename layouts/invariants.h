@@ -3,8 +3,11 @@
 // with these at compile time, so a mistyped row stops the build.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
+#include "layouts/builders.h"
 #include "layouts/common_keys.h"
 #include "layouts/compose.h"
 #include "layouts/tables.h"
@@ -29,7 +32,7 @@ constexpr bool KeyIndexMatchesTheKeyTable(const Layout& layout)
     for (std::uint32_t vkey = 0; vkey < 256; ++vkey) {
         std::uint32_t found = kNotFound;
         for (std::uint32_t i = 0; i < kKeyTableSize && found == kNotFound; ++i) {
-            if (layout.keyTable[i].vkey == vkey)
+            if (KeyNumberToVKey(layout, i) == vkey)
                 found = i;
         }
         if (FindKeyByVKey(layout, vkey) != found)
@@ -38,9 +41,11 @@ constexpr bool KeyIndexMatchesTheKeyTable(const Layout& layout)
     return true;
 }
 
-constexpr bool CapsAffectedIsZeroOrOne(const Layout& layout)
+// The rules of the key table are stated on its keys as the layouts write
+// them (WrittenKeys reads a stored table back in that form).
+constexpr bool CapsAffectedIsZeroOrOne(const WrittenKeyTable& keys)
 {
-    for (const KeyEntry& entry : layout.keyTable) {
+    for (const KeyEntry& entry : keys) {
         if (entry.capsAffected > 1)
             return false;
     }
@@ -48,9 +53,9 @@ constexpr bool CapsAffectedIsZeroOrOne(const Layout& layout)
 }
 
 // An entry without a virtual key is empty through and through.
-constexpr bool KeysWithoutVKeyAreEmpty(const Layout& layout)
+constexpr bool KeysWithoutVKeyAreEmpty(const WrittenKeyTable& keys)
 {
-    for (const KeyEntry& entry : layout.keyTable) {
+    for (const KeyEntry& entry : keys) {
         if (entry.vkey == 0 && !IsEmptyKey(entry))
             return false;
     }
@@ -59,12 +64,12 @@ constexpr bool KeysWithoutVKeyAreEmpty(const Layout& layout)
 
 // Searches by virtual key find the first match, so a second key with the same
 // virtual key would never be found.
-constexpr bool NoVKeyTwice(const Layout& layout)
+constexpr bool NoVKeyTwice(const WrittenKeyTable& keys)
 {
     for (std::uint32_t i = 0; i < kKeyTableSize; ++i) {
         for (std::uint32_t j = i + 1; j < kKeyTableSize; ++j) {
-            std::uint16_t vkey = layout.keyTable[i].vkey;
-            if (vkey != 0 && vkey == layout.keyTable[j].vkey)
+            std::uint16_t vkey = keys[i].vkey;
+            if (vkey != 0 && vkey == keys[j].vkey)
                 return false;
         }
     }
@@ -72,19 +77,19 @@ constexpr bool NoVKeyTwice(const Layout& layout)
 }
 
 // Exactly the key numbers listed as empty are empty; 0 and 128 among them.
-constexpr bool EmptyKeysAreTheListedOnes(const Layout& layout)
+constexpr bool EmptyKeysAreTheListedOnes(const WrittenKeyTable& keys)
 {
     std::uint32_t empty = 0;
-    for (const KeyEntry& entry : layout.keyTable) {
+    for (const KeyEntry& entry : keys) {
         if (entry.vkey == 0)
             ++empty;
     }
     for (std::uint8_t number : kEmptyKeyNumbers) {
-        if (!IsEmptyKey(layout.keyTable[number]))
+        if (!IsEmptyKey(keys[number]))
             return false;
     }
-    return empty == kEmptyKeyNumbers.size() && IsEmptyKey(layout.keyTable[0]) &&
-           IsEmptyKey(layout.keyTable[kKeyTableSize - 1]);
+    return empty == kEmptyKeyNumbers.size() && IsEmptyKey(keys[0]) &&
+           IsEmptyKey(keys[kKeyTableSize - 1]);
 }
 
 constexpr bool ShiftColumnsSelectCharacters()
@@ -144,7 +149,7 @@ constexpr bool NumPadOverlayLiesOnTheKeypadKeys(const Layout& layout)
 {
     for (std::uint32_t i = 0; i < kNumPadOverlayCount; ++i) {
         const NumPadOverlayEntry& record = layout.numPadOverlayTable[i];
-        if (record.baseVKey != layout.keyTable[kNumPadOverlayKeyNumbers[i]].vkey)
+        if (record.baseVKey != KeyNumberToVKey(layout, kNumPadOverlayKeyNumbers[i]))
             return false;
         if (record.padVKey == 0 || record.padChar == 0)
             return false;
@@ -159,7 +164,34 @@ constexpr bool NumPadOverlayLiesOnTheKeypadKeys(const Layout& layout)
 constexpr bool DisplayAdjustKeysAreTheirKeys(const Layout& layout)
 {
     for (std::uint32_t i = 0; i < kDisplayAdjustKeyCount; ++i) {
-        if (layout.displayAdjustVKeys[i] != layout.keyTable[kDisplayAdjustKeyNumbers[i]].vkey)
+        if (layout.displayAdjustVKeys[i] != KeyNumberToVKey(layout, kDisplayAdjustKeyNumbers[i]))
+            return false;
+    }
+    return true;
+}
+
+// The compact tables hold exactly what the layout writes: every key at its
+// number with all its fields, and every scan code.
+template <std::size_t CharacterKeyCount, std::size_t SharedKeyCount>
+constexpr bool HoldsTheWrittenKeys(const Layout& layout,
+                                   const std::array<NumberedKey, CharacterKeyCount>& characterKeys,
+                                   const std::array<NumberedKey, SharedKeyCount>& sharedKeys)
+{
+    for (const NumberedKey& key : characterKeys) {
+        if (KeyAt(layout.keyTable, key.number) != key.entry)
+            return false;
+    }
+    for (const NumberedKey& key : sharedKeys) {
+        if (KeyAt(layout.keyTable, key.number) != key.entry)
+            return false;
+    }
+    return true;
+}
+
+constexpr bool HoldsTheScanCodes(const Layout& layout, const std::array<std::uint16_t, 256>& table)
+{
+    for (std::uint32_t vkey = 0; vkey < 256; ++vkey) {
+        if (VKeyToScanCode(layout, vkey) != table[vkey])
             return false;
     }
     return true;
@@ -169,12 +201,12 @@ constexpr bool DisplayAdjustKeysAreTheirKeys(const Layout& layout)
 // layouts_test names the rule that broke.
 constexpr bool LayoutIsWellFormed(const Layout& layout)
 {
-    return KeyIndexMatchesTheKeyTable(layout) && CapsAffectedIsZeroOrOne(layout) &&
-           KeysWithoutVKeyAreEmpty(layout) && NoVKeyTwice(layout) &&
-           EmptyKeysAreTheListedOnes(layout) && ShiftColumnsSelectCharacters() &&
-           AltGrLockRecordsAreWellFormed(layout) && DeadKeysAreInIndexOrder(layout) &&
-           ComposeBaseKeysAreDistinct() && NumPadOverlayLiesOnTheKeypadKeys(layout) &&
-           DisplayAdjustKeysAreTheirKeys(layout);
+    const WrittenKeyTable keys = WrittenKeys(layout.keyTable);
+    return KeyIndexMatchesTheKeyTable(layout) && CapsAffectedIsZeroOrOne(keys) &&
+           KeysWithoutVKeyAreEmpty(keys) && NoVKeyTwice(keys) && EmptyKeysAreTheListedOnes(keys) &&
+           ShiftColumnsSelectCharacters() && AltGrLockRecordsAreWellFormed(layout) &&
+           DeadKeysAreInIndexOrder(layout) && ComposeBaseKeysAreDistinct() &&
+           NumPadOverlayLiesOnTheKeypadKeys(layout) && DisplayAdjustKeysAreTheirKeys(layout);
 }
 
 }  // namespace kbd

@@ -9,6 +9,8 @@ namespace kbd {
 constexpr Layout kLayout = kLatamLayout;
 
 static_assert(LayoutIsWellFormed(kLayout));
+static_assert(HoldsTheWrittenKeys(kLayout, kLatamCharacterKeys, kVirtualKeyOnlyKeys));
+static_assert(HoldsTheScanCodes(kLayout, kLatamScanCodeTable));
 static_assert(kLayout.altGrLockCount == 13);
 static_assert(!kLayout.letterSwitch);
 

@@ -105,15 +105,18 @@ inline constexpr std::array<DeadKeyEntry, kDeadKeyCount> kLatamDeadKeyList = {{
 
 // clang-format on
 
+inline constexpr std::array<std::uint16_t, 256> kLatamScanCodeTable =
+    ChangeScanCodes(kNordicScanCodeTable, kAmericasScanCodeChanges);
+
 inline constexpr Layout kLatamLayout = {
     .keyTable = BuildKeyTable(kLatamCharacterKeys, kVirtualKeyOnlyKeys),
     .altGrLockTable = PadAltGrLockTable(kLatamAltGrLockRecords),
     .altGrLockCount = kLatamAltGrLockRecords.size(),
+    .letterSwitch = false,
     .deadKeyList = kLatamDeadKeyList,
-    .vkeyToScanTable = ChangeScanCodes(kNordicLayout.vkeyToScanTable, kAmericasScanCodeChanges),
+    .vkeyToScanTable = PackScanCodeTable(kLatamScanCodeTable),
     .numPadOverlayTable = BuildNumPadOverlayTable(VK_OEM_3, VK_SEPARATOR, VK_DECIMAL, VK_OEM_MINUS),
     .displayAdjustVKeys = {VK_OEM_COMMA, VK_OEM_PERIOD, VK_OEM_3, VK_OEM_7},
-    .letterSwitch = false,
 };
 
 }  // namespace kbd

@@ -9,6 +9,8 @@ namespace kbd {
 constexpr Layout kLayout = kNordicLayout;
 
 static_assert(LayoutIsWellFormed(kLayout));
+static_assert(HoldsTheWrittenKeys(kLayout, kNordicCharacterKeys, kVirtualKeyOnlyKeys));
+static_assert(HoldsTheScanCodes(kLayout, kNordicScanCodeTable));
 static_assert(kLayout.altGrLockCount == 16);
 static_assert(kLayout.letterSwitch);
 

@@ -221,17 +221,20 @@ inline constexpr std::array<ScanCodeEntry, 108> kNordicScanCodes = {{
 
 // clang-format on
 
+inline constexpr std::array<std::uint16_t, 256> kNordicScanCodeTable =
+    BuildVKeyToScanTable(kNordicScanCodes);
+
 inline constexpr Layout kNordicLayout = {
     .keyTable = BuildKeyTable(kNordicCharacterKeys, kVirtualKeyOnlyKeys),
     .altGrLockTable = PadAltGrLockTable(kNordicAltGrLockRecords),
     .altGrLockCount = kNordicAltGrLockRecords.size(),
+    .letterSwitch = true,
     .deadKeyList = kNordicDeadKeyList,
-    .vkeyToScanTable = BuildVKeyToScanTable(kNordicScanCodes),
+    .vkeyToScanTable = PackScanCodeTable(kNordicScanCodeTable),
     // Comma and period deliver VK_DECIMAL and VK_SEPARATOR here, the other
     // way round from the other layouts.
     .numPadOverlayTable = BuildNumPadOverlayTable(VK_OEM_3, VK_DECIMAL, VK_SEPARATOR, VK_OEM_MINUS),
     .displayAdjustVKeys = {VK_OEM_COMMA, VK_OEM_PERIOD, VK_OEM_3, VK_OEM_7},
-    .letterSwitch = true,
 };
 
 }  // namespace kbd

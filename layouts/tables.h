@@ -20,13 +20,33 @@ inline constexpr std::uint32_t kComposeRecordCount = 8;
 inline constexpr std::uint32_t kNumPadOverlayCount = 16;
 inline constexpr std::uint32_t kDisplayAdjustKeyCount = 4;
 
-// One key of the keyboard, indexed by key number. Characters are UTF-16 code
-// units; 0 means no character in that shift state.
-struct KeyEntry {
-    std::uint16_t vkey;                  // 0: no key has this number
-    std::uint16_t scanCode;              // PC scan code, set 1; 0xE0xx for extended keys
-    std::uint16_t capsAffected;          // 1: Caps Lock exchanges base and Shift
+// The key table, by key number. A key that gives characters has a row of
+// them; most keys give none (modifiers, arrows, chord keys, unused numbers),
+// so they share the empty row 0 and the table holds one row per character
+// key rather than six characters per key number.
+//
+// Virtual keys are stored in one byte: every key of every layout is below
+// 0x100, and lookups compare the zero-extended byte with their 32-bit
+// argument, so an argument above 0xFF still never matches.
+inline constexpr std::uint32_t kCharacterRowCount = 53;  // the empty row and 52 character keys
+
+// One key number's entry.
+struct KeySlot {
+    std::uint16_t scanCode;     // PC scan code, set 1; 0xE0xx for extended keys; 0 for chord keys
+    std::uint8_t vkey;          // 0: no key has this number
+    std::uint8_t characterRow;  // its row of characters; 0: the key gives none
+};
+
+// The characters of one key. Characters are UTF-16 code units; 0 means no
+// character in that shift state.
+struct CharacterRow {
     std::array<std::uint16_t, 6> chars;  // base, Shift, Ctrl, Ctrl+Shift, AltGr, AltGr+Shift
+    std::uint8_t capsAffected;           // 1: Caps Lock exchanges base and Shift
+};
+
+struct KeyTable {
+    std::array<KeySlot, kKeyTableSize> keys;
+    std::array<CharacterRow, kCharacterRowCount> rows;  // row 0 holds no characters
 };
 
 // The characters of a key while the AltGr lock is on.
@@ -49,23 +69,38 @@ struct ComposeEntry {
 };
 
 struct NumPadOverlayEntry {
-    std::uint16_t baseVKey;  // the key of this layout
-    std::uint16_t padVKey;   // what it delivers while the overlay is on
-    std::uint16_t padChar;   // the character of padVKey
+    std::uint8_t baseVKey;  // the key of this layout
+    std::uint8_t padVKey;   // what it delivers while the overlay is on
+    std::uint16_t padChar;  // the character of padVKey
 };
+
+// A scan code of the scan-code table in one byte. Every code there is a
+// plain one below 0x80 or an extended one, 0xE0 and a byte below 0x80: the
+// low seven bits are kept, and bit 7 stands for the 0xE0 prefix.
+constexpr std::uint8_t PackScanCode(std::uint16_t scanCode)
+{
+    std::uint8_t extended = (scanCode >> 8) == 0xE0 ? 0x80 : 0;
+    return static_cast<std::uint8_t>(extended | (scanCode & 0x7F));
+}
+
+constexpr std::uint16_t UnpackScanCode(std::uint8_t packed)
+{
+    if (packed & 0x80)
+        return static_cast<std::uint16_t>(0xE000 | (packed & 0x7F));
+    return packed;
+}
 
 // The key number of the first key table entry with each virtual key 0..255,
 // kNotFound where no entry has it: what a linear first-match search of the
 // key table answers, worked out once when the library is built, because
 // character translation asks it for every key event.
-constexpr std::array<std::uint8_t, 256> IndexKeysByVKey(
-    const std::array<KeyEntry, kKeyTableSize>& keyTable)
+constexpr std::array<std::uint8_t, 256> IndexKeysByVKey(const KeyTable& keyTable)
 {
     std::array<std::uint8_t, 256> index{};
     for (std::uint32_t vkey = 0; vkey < 256; ++vkey) {
         index[vkey] = static_cast<std::uint8_t>(kNotFound);
         for (std::uint32_t i = 0; i < kKeyTableSize; ++i) {
-            if (keyTable[i].vkey == vkey) {
+            if (keyTable.keys[i].vkey == vkey) {
                 index[vkey] = static_cast<std::uint8_t>(i);
                 break;
             }
@@ -76,24 +111,25 @@ constexpr std::array<std::uint8_t, 256> IndexKeysByVKey(
 
 // Everything in which one deliverable's layout differs from another's.
 struct Layout {
-    std::array<KeyEntry, kKeyTableSize> keyTable;
+    KeyTable keyTable;
     std::array<AltGrLockEntry, kMaxAltGrLockRecords> altGrLockTable;
-    std::uint32_t altGrLockCount;  // records of altGrLockTable that searches cover
+    std::uint8_t altGrLockCount;  // records of altGrLockTable that searches cover
+    bool letterSwitch;            // the ö/ä keys follow the registry's letter switch
     std::array<DeadKeyEntry, kDeadKeyCount> deadKeyList;
-    std::array<std::uint16_t, 256> vkeyToScanTable;
+    std::array<std::uint8_t, 256> vkeyToScanTable;  // each code as PackScanCode stores it
     std::array<NumPadOverlayEntry, kNumPadOverlayCount> numPadOverlayTable;
-    std::array<std::uint16_t, kDisplayAdjustKeyCount> displayAdjustVKeys;
-    bool letterSwitch;  // the ö/ä keys follow the registry's letter switch
+    std::array<std::uint8_t, kDisplayAdjustKeyCount> displayAdjustVKeys;
     std::array<std::uint8_t, 256> keyNumberByVKey = IndexKeysByVKey(keyTable);
 };
 
-// The character column of a KeyEntry for each shift state, the same in every
+// The character column of a key for each shift state, the same in every
 // layout. Row: (shift state >> 27) & 0xF, that is Caps Lock (bit 0), Alt
 // (bit 1), Shift (bit 2) and Ctrl (bit 3); two values a row, for keys with
-// capsAffected 0 and 1. A value is a word position of the KeyEntry: 3 is
+// capsAffected 0 and 1. A value is a word position of the key as the layouts
+// write it (KeyEntry: vkey, scanCode, capsAffected, then the characters): 3 is
 // chars[0] ... 8 is chars[5].
 // clang-format off
-inline constexpr std::array<std::uint32_t, 32> kShiftColumnTable = {
+inline constexpr std::array<std::uint8_t, 32> kShiftColumnTable = {
 //  caps 0  caps 1        Ctrl Shift Alt Caps
     3,      3,         // row  0
     3,      4,         // row  1                 on
@@ -119,12 +155,18 @@ inline constexpr std::array<std::uint32_t, 32> kShiftColumnTable = {
 // The virtual key of the key whose number is in bits 0-6 of a raw code.
 constexpr std::uint16_t KeyNumberToVKey(const Layout& layout, std::uint32_t rawCode)
 {
-    return layout.keyTable[rawCode & 0x7F].vkey;
+    return layout.keyTable.keys[rawCode & 0x7F].vkey;
 }
 
 constexpr std::uint16_t KeyNumberToScanCode(const Layout& layout, std::uint32_t rawCode)
 {
-    return layout.keyTable[rawCode & 0x7F].scanCode;
+    return layout.keyTable.keys[rawCode & 0x7F].scanCode;
+}
+
+// The characters of the key at a key number 0..128.
+constexpr const CharacterRow& CharactersOfKey(const Layout& layout, std::uint32_t keyIndex)
+{
+    return layout.keyTable.rows[layout.keyTable.keys[keyIndex].characterRow];
 }
 
 // The key number 0..128 of the first entry with this virtual key. Virtual
@@ -139,14 +181,14 @@ constexpr std::uint32_t SelectKeyColumn(const Layout& layout, std::uint32_t shif
                                         std::uint32_t keyIndex)
 {
     std::uint32_t row = (shiftState >> 27) & 0xF;
-    return kShiftColumnTable[2 * row + layout.keyTable[keyIndex].capsAffected];
+    return kShiftColumnTable[2 * row + CharactersOfKey(layout, keyIndex).capsAffected];
 }
 
 // The character of a key at a word position from SelectKeyColumn.
 constexpr std::uint16_t KeyCharacterAt(const Layout& layout, std::uint32_t keyIndex,
                                        std::uint32_t column)
 {
-    return layout.keyTable[keyIndex].chars[column - 3];
+    return CharactersOfKey(layout, keyIndex).chars[column - 3];
 }
 
 constexpr std::uint32_t FindAltGrLockEntry(const Layout& layout, std::uint32_t vkey)
@@ -177,7 +219,7 @@ constexpr std::uint16_t AltGrLockCharacterAt(const Layout& layout, std::uint32_t
 
 constexpr std::uint16_t VKeyToScanCode(const Layout& layout, std::uint32_t vkey)
 {
-    return layout.vkeyToScanTable[vkey & 0xFF];
+    return UnpackScanCode(layout.vkeyToScanTable[vkey & 0xFF]);
 }
 
 constexpr std::uint16_t NumPadVKeyForBase(const Layout& layout, std::uint32_t vkey)

@@ -214,11 +214,12 @@ TEST_P(EveryLayout, SharedKeysAreTheSame)
 
 TEST_P(EveryLayout, TablesHoldTheirInvariants)
 {
+    const WrittenKeyTable keys = WrittenKeys(layout().keyTable);
     EXPECT_TRUE(KeyIndexMatchesTheKeyTable(layout()));
-    EXPECT_TRUE(CapsAffectedIsZeroOrOne(layout()));
-    EXPECT_TRUE(KeysWithoutVKeyAreEmpty(layout()));
-    EXPECT_TRUE(NoVKeyTwice(layout()));
-    EXPECT_TRUE(EmptyKeysAreTheListedOnes(layout()));
+    EXPECT_TRUE(CapsAffectedIsZeroOrOne(keys));
+    EXPECT_TRUE(KeysWithoutVKeyAreEmpty(keys));
+    EXPECT_TRUE(NoVKeyTwice(keys));
+    EXPECT_TRUE(EmptyKeysAreTheListedOnes(keys));
     EXPECT_TRUE(AltGrLockRecordsAreWellFormed(layout()));
     EXPECT_TRUE(DeadKeysAreInIndexOrder(layout()));
     EXPECT_TRUE(NumPadOverlayLiesOnTheKeypadKeys(layout()));
@@ -227,9 +228,19 @@ TEST_P(EveryLayout, TablesHoldTheirInvariants)
 
 // ------------------------------------------------ entry 128
 
+// A layout's keys as written, with one entry replaced.
+constexpr WrittenKeyTable KeysWith(const Layout& layout, std::uint32_t number, KeyEntry entry)
+{
+    WrittenKeyTable keys = WrittenKeys(layout.keyTable);
+    keys[number] = entry;
+    return keys;
+}
+
+// The layout with those keys stored, for an entry that needs no more
+// character rows than the layout has.
 constexpr Layout WithKey(Layout layout, std::uint32_t number, KeyEntry entry)
 {
-    layout.keyTable[number] = entry;
+    layout.keyTable = PackKeyTable(KeysWith(layout, number, entry));
     layout.keyNumberByVKey = IndexKeysByVKey(layout.keyTable);
     return layout;
 }
@@ -240,6 +251,33 @@ TEST(KeyTable, Entry128IsReachedOnlyBySearch)
     EXPECT_EQ(FindKeyByVKey(layout, VK_F1), 128u);
     for (std::uint32_t code = 0; code <= 0xFF; ++code)
         EXPECT_NE(KeyNumberToVKey(layout, code), VK_F1) << "code " << code;
+}
+
+// ------------------------------------------------ the compact forms
+
+// What the stored tables cannot hold must not be stored silently: the
+// layout's compile-time checks compare the stored tables with the written
+// ones, and these are the cases they catch.
+TEST(CompactTables, ScanCodesThatOneByteHolds)
+{
+    for (std::uint16_t code : {0x0000, 0x0001, 0x007F, 0xE000, 0xE048, 0xE07F})
+        EXPECT_EQ(UnpackScanCode(PackScanCode(code)), code) << std::hex << code;
+    for (std::uint16_t code : {0x0080, 0x00DF, 0xE080, 0xE148, 0x0148})
+        EXPECT_NE(UnpackScanCode(PackScanCode(code)), code) << std::hex << code;
+}
+
+TEST(CompactTables, KeysBeyondTheCharacterRowsDoNotReadBack)
+{
+    WrittenKeyTable keys = WrittenKeys(kNordicLayout.keyTable);
+    ASSERT_EQ(WrittenKeys(PackKeyTable(keys)), keys);
+
+    WrittenKeyTable oneKeyMore = keys;  // a 53rd character key
+    oneKeyMore[16] = {VK_F1, 0x003B, 0, {u'x', 0, 0, 0, 0, 0}};
+    EXPECT_NE(WrittenKeys(PackKeyTable(oneKeyMore)), oneKeyMore);
+
+    WrittenKeyTable wideVKey = keys;
+    wideVKey[16] = {0x141, 0x001E, 0, {}};
+    EXPECT_NE(WrittenKeys(PackKeyTable(wideVKey)), wideVKey);
 }
 
 // ------------------------------------------------ shift columns
@@ -604,7 +642,7 @@ TEST(BuildVariants, DeadTildeCharacter)
 
 TEST(BuildVariants, DisplayAdjustKeys)
 {
-    using Keys = std::array<std::uint16_t, 4>;
+    using Keys = std::array<std::uint8_t, 4>;
     EXPECT_EQ(kNordicLayout.displayAdjustVKeys,
               (Keys{VK_OEM_COMMA, VK_OEM_PERIOD, VK_OEM_3, VK_OEM_7}));
     EXPECT_EQ(kBrazilLayout.displayAdjustVKeys,
@@ -630,16 +668,15 @@ TEST(BuildVariants, OnlyTheNationalKeysDiffer)
         }
         return false;
     };
-    auto same = [](const KeyEntry& a, const KeyEntry& b) {
-        return a.vkey == b.vkey && a.scanCode == b.scanCode && a.capsAffected == b.capsAffected &&
-               a.chars == b.chars;
-    };
+    const WrittenKeyTable nordic = WrittenKeys(kNordicLayout.keyTable);
+    const WrittenKeyTable brazil = WrittenKeys(kBrazilLayout.keyTable);
+    const WrittenKeyTable latam = WrittenKeys(kLatamLayout.keyTable);
     for (std::uint32_t number = 0; number < kKeyTableSize; ++number) {
         if (national(number))
             continue;
         SCOPED_TRACE(testing::Message() << "key " << number);
-        EXPECT_TRUE(same(kBrazilLayout.keyTable[number], kNordicLayout.keyTable[number]));
-        EXPECT_TRUE(same(kLatamLayout.keyTable[number], kNordicLayout.keyTable[number]));
+        EXPECT_TRUE(brazil[number] == nordic[number]);
+        EXPECT_TRUE(latam[number] == nordic[number]);
     }
 }
 
@@ -668,10 +705,10 @@ TEST(LayoutInvariants, CatchABrokenRow)
     constexpr KeyEntry kSecondA = {'A', 0x001E, 1, {u'a', u'A', 0x0001, 0x0001, 0, 0}};
     constexpr KeyEntry kStrayCharacter = {0, 0, 0, {u'x', 0, 0, 0, 0, 0}};
     constexpr KeyEntry kCapsTwo = {'A', 0x001E, 2, {u'a', u'A', 0x0001, 0x0001, 0, 0}};
-    EXPECT_FALSE(NoVKeyTwice(WithKey(kNordicLayout, 16, kSecondA)));
-    EXPECT_FALSE(KeysWithoutVKeyAreEmpty(WithKey(kNordicLayout, 16, kStrayCharacter)));
-    EXPECT_FALSE(CapsAffectedIsZeroOrOne(WithKey(kNordicLayout, 49, kCapsTwo)));
-    EXPECT_FALSE(EmptyKeysAreTheListedOnes(WithKey(kNordicLayout, 128, {VK_F1, 0, 0, {}})));
+    EXPECT_FALSE(NoVKeyTwice(KeysWith(kNordicLayout, 16, kSecondA)));
+    EXPECT_FALSE(KeysWithoutVKeyAreEmpty(KeysWith(kNordicLayout, 16, kStrayCharacter)));
+    EXPECT_FALSE(CapsAffectedIsZeroOrOne(KeysWith(kNordicLayout, 49, kCapsTwo)));
+    EXPECT_FALSE(EmptyKeysAreTheListedOnes(KeysWith(kNordicLayout, 128, {VK_F1, 0, 0, {}})));
     EXPECT_FALSE(NumPadOverlayLiesOnTheKeypadKeys(WithKey(kNordicLayout, 58, kSecondA)));
     EXPECT_FALSE(DisplayAdjustKeysAreTheirKeys(WithKey(kNordicLayout, 75, {VK_F1, 0, 0, {}})));
 }

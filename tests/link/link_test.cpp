@@ -95,8 +95,8 @@ protected:
                           std::uint32_t stateFlags)
     {
         SCOPED_TRACE("batch entry " + std::to_string(i));
-        EXPECT_EQ(batch.vkeys[i], kbd::kLayout.keyTable[keyNumber].vkey);
-        EXPECT_EQ(batch.scanCodes[i], kbd::kLayout.keyTable[keyNumber].scanCode);
+        EXPECT_EQ(batch.vkeys[i], kbd::KeyNumberToVKey(kbd::kLayout, keyNumber));
+        EXPECT_EQ(batch.scanCodes[i], kbd::KeyNumberToScanCode(kbd::kLayout, keyNumber));
         EXPECT_EQ(batch.stateFlags[i], stateFlags);
     }
 };
@@ -342,9 +342,9 @@ TEST_F(LinkTest, PowerOnReadAndFetchNeverMixCodes)
     for (std::uint32_t raw = 0; raw < 0x100; ++raw) {
         if ((raw & 0x7F) == 0x7F)
             continue;  // the direct read drops these
-        const kbd::KeyEntry& entry = kbd::kLayout.keyTable[raw & 0x7F];
-        Key key{entry.vkey, entry.scanCode, (raw & 0x80) ? 0u : 0x80u};
-        if (entry.vkey == 0 || codeOfKey.count(key) != 0)
+        std::uint32_t vkey = kbd::KeyNumberToVKey(kbd::kLayout, raw);
+        Key key{vkey, kbd::KeyNumberToScanCode(kbd::kLayout, raw), (raw & 0x80) ? 0u : 0x80u};
+        if (vkey == 0 || codeOfKey.count(key) != 0)
             continue;
         codeOfKey[key] = static_cast<std::uint8_t>(raw);
         codes.push_back(static_cast<std::uint8_t>(raw));
