@@ -61,13 +61,11 @@ std::uint32_t AltGrLockCharacter(std::uint32_t vkey, std::uint32_t shiftState)
     return character;
 }
 
+// A virtual key that no key of the layout has finds the empty row.
 std::uint32_t KeyTableCharacter(std::uint32_t vkey, std::uint32_t shiftState)
 {
-    std::uint32_t index = FindKeyByVKey(kLayout, vkey);
-    if (index == kNotFound)
-        return kNoCharacter;
-    std::uint32_t character =
-        KeyCharacterAt(kLayout, index, SelectKeyColumn(kLayout, shiftState, index));
+    const CharacterRow& row = CharactersOfVKey(kLayout, vkey);
+    std::uint32_t character = CharacterAt(row, SelectColumn(shiftState, row));
     if (character == 0)
         return kNoCharacter;
     if (LetterSwitched(vkey, character))

@@ -54,22 +54,24 @@ constexpr bool GivesCharacters(const KeyEntry& entry)
     return false;
 }
 
-// The key table with one key entry at each key number, every key that gives
-// characters getting the next row, in key-number order. A table that needs
-// more rows than there are, or a virtual key above 0xFF, does not compile:
-// the layout's check that the table holds its written keys fails.
+// The key table with the key of each key number, every key that gives
+// characters getting the next row, in key-number order, found by its virtual
+// key. A table that needs more rows than there are, a virtual key above 0xFF,
+// a second key with a virtual key, or characters on a key without one do not
+// read back as written, and the layout's check of that stops the build.
 constexpr KeyTable PackKeyTable(const WrittenKeyTable& entries)
 {
     KeyTable table{};
     std::uint32_t nextRow = 1;
     for (std::uint32_t number = 0; number < kKeyTableSize; ++number) {
         const KeyEntry& entry = entries[number];
-        KeySlot& slot = table.keys[number];
-        slot.vkey = static_cast<std::uint8_t>(entry.vkey);
-        slot.scanCode = entry.scanCode;
-        if (!GivesCharacters(entry) || nextRow == kCharacterRowCount)
+        std::uint8_t vkey = static_cast<std::uint8_t>(entry.vkey);
+        table.vkeys[number] = vkey;
+        table.scanCodes[number] = entry.scanCode;
+        if (!GivesCharacters(entry) || vkey == 0 || table.rowByVKey[vkey] != 0 ||
+            nextRow == kCharacterRowCount)
             continue;
-        slot.characterRow = static_cast<std::uint8_t>(nextRow);
+        table.rowByVKey[vkey] = static_cast<std::uint8_t>(nextRow);
         table.rows[nextRow] = {entry.chars, static_cast<std::uint8_t>(entry.capsAffected)};
         ++nextRow;
     }
@@ -94,9 +96,9 @@ constexpr KeyTable BuildKeyTable(const std::array<NumberedKey, CharacterKeyCount
 // A key of the table read back in the form the layouts write it in.
 constexpr KeyEntry KeyAt(const KeyTable& table, std::uint32_t number)
 {
-    const KeySlot& slot = table.keys[number];
-    const CharacterRow& row = table.rows[slot.characterRow];
-    return {slot.vkey, slot.scanCode, row.capsAffected, row.chars};
+    std::uint8_t vkey = table.vkeys[number];
+    const CharacterRow& row = table.rows[table.rowByVKey[vkey]];
+    return {vkey, table.scanCodes[number], row.capsAffected, row.chars};
 }
 
 // Every key number's entry in that form.

@@ -25,17 +25,14 @@ constexpr bool IsEmptyKey(const KeyEntry& entry)
     return true;
 }
 
-// The virtual-key index answers what a first-match search of the key table
-// would.
-constexpr bool KeyIndexMatchesTheKeyTable(const Layout& layout)
+// The rows found by virtual key are the rows of keys: a virtual key that no
+// key has, and 0, find the empty row. (That each key finds its own row is
+// what HoldsTheWrittenKeys checks.)
+constexpr bool VKeysWithoutKeysGiveNothing(const Layout& layout)
 {
     for (std::uint32_t vkey = 0; vkey < 256; ++vkey) {
-        std::uint32_t found = kNotFound;
-        for (std::uint32_t i = 0; i < kKeyTableSize && found == kNotFound; ++i) {
-            if (KeyNumberToVKey(layout, i) == vkey)
-                found = i;
-        }
-        if (FindKeyByVKey(layout, vkey) != found)
+        bool hasKey = vkey != 0 && FindKeyByVKey(layout, vkey) != kNotFound;
+        if (!hasKey && layout.keyTable.rowByVKey[vkey] != 0)
             return false;
     }
     return true;
@@ -202,7 +199,7 @@ constexpr bool HoldsTheScanCodes(const Layout& layout, const std::array<std::uin
 constexpr bool LayoutIsWellFormed(const Layout& layout)
 {
     const WrittenKeyTable keys = WrittenKeys(layout.keyTable);
-    return KeyIndexMatchesTheKeyTable(layout) && CapsAffectedIsZeroOrOne(keys) &&
+    return VKeysWithoutKeysGiveNothing(layout) && CapsAffectedIsZeroOrOne(keys) &&
            KeysWithoutVKeyAreEmpty(keys) && NoVKeyTwice(keys) && EmptyKeysAreTheListedOnes(keys) &&
            ShiftColumnsSelectCharacters() && AltGrLockRecordsAreWellFormed(layout) &&
            DeadKeysAreInIndexOrder(layout) && ComposeBaseKeysAreDistinct() &&

@@ -20,22 +20,16 @@ inline constexpr std::uint32_t kComposeRecordCount = 8;
 inline constexpr std::uint32_t kNumPadOverlayCount = 16;
 inline constexpr std::uint32_t kDisplayAdjustKeyCount = 4;
 
-// The key table, by key number. A key that gives characters has a row of
-// them; most keys give none (modifiers, arrows, chord keys, unused numbers),
-// so they share the empty row 0 and the table holds one row per character
-// key rather than six characters per key number.
+// The key table. By key number it gives the virtual key and the scan code of
+// each key. A key that gives characters has a row of them, found by its
+// virtual key; most keys give none (modifiers, arrows, chord keys, unused
+// numbers), so they share the empty row 0 and the table holds one row per
+// character key rather than six characters per key number.
 //
 // Virtual keys are stored in one byte: every key of every layout is below
 // 0x100, and lookups compare the zero-extended byte with their 32-bit
 // argument, so an argument above 0xFF still never matches.
 inline constexpr std::uint32_t kCharacterRowCount = 53;  // the empty row and 52 character keys
-
-// One key number's entry.
-struct KeySlot {
-    std::uint16_t scanCode;     // PC scan code, set 1; 0xE0xx for extended keys; 0 for chord keys
-    std::uint8_t vkey;          // 0: no key has this number
-    std::uint8_t characterRow;  // its row of characters; 0: the key gives none
-};
 
 // The characters of one key. Characters are UTF-16 code units; 0 means no
 // character in that shift state.
@@ -45,7 +39,12 @@ struct CharacterRow {
 };
 
 struct KeyTable {
-    std::array<KeySlot, kKeyTableSize> keys;
+    std::array<std::uint8_t, kKeyTableSize> vkeys;  // by key number; 0: no key has the number
+    // By key number: PC scan code, set 1; 0xE0xx for extended keys; 0 for the chord keys.
+    std::array<std::uint16_t, kKeyTableSize> scanCodes;
+    // By virtual key: the row of the key that has it; 0 where no key has it,
+    // or the key gives no character.
+    std::array<std::uint8_t, 256> rowByVKey;
     std::array<CharacterRow, kCharacterRowCount> rows;  // row 0 holds no characters
 };
 
@@ -90,25 +89,6 @@ constexpr std::uint16_t UnpackScanCode(std::uint8_t packed)
     return packed;
 }
 
-// The key number of the first key table entry with each virtual key 0..255,
-// kNotFound where no entry has it: what a linear first-match search of the
-// key table answers, worked out once when the library is built, because
-// character translation asks it for every key event.
-constexpr std::array<std::uint8_t, 256> IndexKeysByVKey(const KeyTable& keyTable)
-{
-    std::array<std::uint8_t, 256> index{};
-    for (std::uint32_t vkey = 0; vkey < 256; ++vkey) {
-        index[vkey] = static_cast<std::uint8_t>(kNotFound);
-        for (std::uint32_t i = 0; i < kKeyTableSize; ++i) {
-            if (keyTable.keys[i].vkey == vkey) {
-                index[vkey] = static_cast<std::uint8_t>(i);
-                break;
-            }
-        }
-    }
-    return index;
-}
-
 // Everything in which one deliverable's layout differs from another's.
 struct Layout {
     KeyTable keyTable;
@@ -119,7 +99,6 @@ struct Layout {
     std::array<std::uint8_t, 256> vkeyToScanTable;  // each code as PackScanCode stores it
     std::array<NumPadOverlayEntry, kNumPadOverlayCount> numPadOverlayTable;
     std::array<std::uint8_t, kDisplayAdjustKeyCount> displayAdjustVKeys;
-    std::array<std::uint8_t, 256> keyNumberByVKey = IndexKeysByVKey(keyTable);
 };
 
 // The character column of a key for each shift state, the same in every
@@ -155,40 +134,63 @@ inline constexpr std::array<std::uint8_t, 32> kShiftColumnTable = {
 // The virtual key of the key whose number is in bits 0-6 of a raw code.
 constexpr std::uint16_t KeyNumberToVKey(const Layout& layout, std::uint32_t rawCode)
 {
-    return layout.keyTable.keys[rawCode & 0x7F].vkey;
+    return layout.keyTable.vkeys[rawCode & 0x7F];
 }
 
 constexpr std::uint16_t KeyNumberToScanCode(const Layout& layout, std::uint32_t rawCode)
 {
-    return layout.keyTable.keys[rawCode & 0x7F].scanCode;
-}
-
-// The characters of the key at a key number 0..128.
-constexpr const CharacterRow& CharactersOfKey(const Layout& layout, std::uint32_t keyIndex)
-{
-    return layout.keyTable.rows[layout.keyTable.keys[keyIndex].characterRow];
+    return layout.keyTable.scanCodes[rawCode & 0x7F];
 }
 
 // The key number 0..128 of the first entry with this virtual key. Virtual
 // keys above 0xFF are in no entry.
 constexpr std::uint32_t FindKeyByVKey(const Layout& layout, std::uint32_t vkey)
 {
-    return vkey < 256 ? layout.keyNumberByVKey[vkey] : kNotFound;
+    for (std::uint32_t i = 0; i < kKeyTableSize; ++i) {
+        if (layout.keyTable.vkeys[i] == vkey)
+            return i;
+    }
+    return kNotFound;
 }
 
-// The word position 3..8 of the character that a shift state selects.
+// The characters of the key with this virtual key: what FindKeyByVKey finds,
+// in one step, because character translation asks it for every key event.
+// The empty row when no key has the virtual key.
+constexpr const CharacterRow& CharactersOfVKey(const Layout& layout, std::uint32_t vkey)
+{
+    return layout.keyTable.rows[vkey < 256 ? layout.keyTable.rowByVKey[vkey] : 0];
+}
+
+// The characters of the key at a key number 0..128.
+constexpr const CharacterRow& CharactersOfKey(const Layout& layout, std::uint32_t keyIndex)
+{
+    return CharactersOfVKey(layout, layout.keyTable.vkeys[keyIndex]);
+}
+
+// The word position 3..8 of the character that a shift state selects in a
+// key's row.
+constexpr std::uint32_t SelectColumn(std::uint32_t shiftState, const CharacterRow& row)
+{
+    std::uint32_t shiftRow = (shiftState >> 27) & 0xF;
+    return kShiftColumnTable[2 * shiftRow + row.capsAffected];
+}
+
 constexpr std::uint32_t SelectKeyColumn(const Layout& layout, std::uint32_t shiftState,
                                         std::uint32_t keyIndex)
 {
-    std::uint32_t row = (shiftState >> 27) & 0xF;
-    return kShiftColumnTable[2 * row + CharactersOfKey(layout, keyIndex).capsAffected];
+    return SelectColumn(shiftState, CharactersOfKey(layout, keyIndex));
 }
 
-// The character of a key at a word position from SelectKeyColumn.
+// The character of a row at a word position from SelectColumn.
+constexpr std::uint16_t CharacterAt(const CharacterRow& row, std::uint32_t column)
+{
+    return row.chars[column - 3];
+}
+
 constexpr std::uint16_t KeyCharacterAt(const Layout& layout, std::uint32_t keyIndex,
                                        std::uint32_t column)
 {
-    return CharactersOfKey(layout, keyIndex).chars[column - 3];
+    return CharacterAt(CharactersOfKey(layout, keyIndex), column);
 }
 
 constexpr std::uint32_t FindAltGrLockEntry(const Layout& layout, std::uint32_t vkey)

@@ -215,7 +215,7 @@ TEST_P(EveryLayout, SharedKeysAreTheSame)
 TEST_P(EveryLayout, TablesHoldTheirInvariants)
 {
     const WrittenKeyTable keys = WrittenKeys(layout().keyTable);
-    EXPECT_TRUE(KeyIndexMatchesTheKeyTable(layout()));
+    EXPECT_TRUE(VKeysWithoutKeysGiveNothing(layout()));
     EXPECT_TRUE(CapsAffectedIsZeroOrOne(keys));
     EXPECT_TRUE(KeysWithoutVKeyAreEmpty(keys));
     EXPECT_TRUE(NoVKeyTwice(keys));
@@ -241,7 +241,6 @@ constexpr WrittenKeyTable KeysWith(const Layout& layout, std::uint32_t number, K
 constexpr Layout WithKey(Layout layout, std::uint32_t number, KeyEntry entry)
 {
     layout.keyTable = PackKeyTable(KeysWith(layout, number, entry));
-    layout.keyNumberByVKey = IndexKeysByVKey(layout.keyTable);
     return layout;
 }
 
