@@ -44,17 +44,25 @@ struct KeyEventList {
     std::uint32_t stateFlags[kKeyEventListSize];
 };
 
-// Shift, Ctrl and Alt each have a left and a right key.
-enum class Side { Left, Right };
+// Shift, Ctrl and Alt each have a left and a right key. The right key's
+// virtual key is the left one's plus one, so bit 0 of either names its side.
+enum class Side : std::uint32_t { Left = 0, Right = 1 };
 inline constexpr Side kSides[] = {Side::Left, Side::Right};
+static_assert(VK_RSHIFT == VK_LSHIFT + 1 && VK_RCONTROL == VK_LCONTROL + 1 &&
+              VK_RMENU == VK_LMENU + 1 && (VK_LSHIFT & 1) == 0 && (VK_LCONTROL & 1) == 0 &&
+              (VK_LMENU & 1) == 0);
 
-// One word for each key of a modifier's pair.
+inline constexpr Side SideOfKey(std::uint32_t v)
+{
+    return static_cast<Side>(v & 1);
+}
+
+// One word for each key of a modifier's pair, indexed by side.
 struct SidePair {
-    std::uint32_t left;
-    std::uint32_t right;
+    std::uint32_t words[2];  // Side::Left, Side::Right
 
-    std::uint32_t& operator[](Side side) { return side == Side::Left ? left : right; }
-    std::uint32_t operator[](Side side) const { return side == Side::Left ? left : right; }
+    std::uint32_t& operator[](Side side) { return words[static_cast<std::uint32_t>(side)]; }
+    std::uint32_t operator[](Side side) const { return words[static_cast<std::uint32_t>(side)]; }
 };
 
 // Key translation's record. Zero at load and never reset. Only the interrupt
@@ -120,8 +128,8 @@ inline constexpr std::uint32_t kEscapePowerState = 0x1804;
 inline constexpr std::uint32_t kEscapeFirstSetting = 0xC0230004;
 inline constexpr std::uint32_t kEscapeSecondSetting = 0xC0230008;
 
-void ReportModeOn(std::uint32_t modeId);
-void ReportModeOff(std::uint32_t modeId);
+// Tells the utility driver that a mode went on or off.
+void ReportMode(std::uint32_t modeId, bool on);
 bool IsDisplayOff();
 void StepDisplaySetting(std::uint32_t escape, std::uint32_t readCode, std::uint32_t writeCode,
                         bool up);

@@ -32,9 +32,11 @@ void StoreLittleEndian(std::uint8_t (&bytes)[4], std::uint32_t value)
     bytes[3] = static_cast<std::uint8_t>(value >> 24);
 }
 
+}  // namespace
+
 // The utility driver is opened for each report: the driver keeps no handle to
 // a device whose owner may come and go.
-void ReportMode(std::uint32_t controlCode, std::uint32_t modeId)
+void ReportMode(std::uint32_t modeId, bool on)
 {
     platform::Handle device =
         platform::OpenDevice(kUtilityDevice, platform::kAccessReadWrite, platform::kShareReadWrite,
@@ -44,20 +46,9 @@ void ReportMode(std::uint32_t controlCode, std::uint32_t modeId)
 
     std::uint8_t input[4];
     StoreLittleEndian(input, modeId);
+    std::uint32_t controlCode = on ? kReportModeOnCode : kReportModeOffCode;
     platform::DeviceControl(device, controlCode, input, sizeof input, nullptr, 0, nullptr);
     platform::CloseDevice(device);
-}
-
-}  // namespace
-
-void ReportModeOn(std::uint32_t modeId)
-{
-    ReportMode(kReportModeOnCode, modeId);
-}
-
-void ReportModeOff(std::uint32_t modeId)
-{
-    ReportMode(kReportModeOffCode, modeId);
 }
 
 // A failing escape leaves the display counted as on, so that the utility key

@@ -42,8 +42,8 @@ struct PressPlan {
 // The setting each display-adjust key steps, in the order of the keys.
 struct DisplayHotKey {
     std::uint32_t escape;
-    std::uint32_t readCode;
-    std::uint32_t writeCode;
+    std::uint8_t readCode;
+    std::uint8_t writeCode;
     bool up;
 };
 
@@ -65,13 +65,9 @@ void PulseDisplayStandby()
 
 void ToggleCapsLock()
 {
-    if (translation.capsLockOn == 1) {
-        translation.capsLockOn = 0;
-        ReportModeOff(kModeCapsLock);
-    } else {
-        translation.capsLockOn = 1;
-        ReportModeOn(kModeCapsLock);
-    }
+    bool on = translation.capsLockOn != 1;
+    translation.capsLockOn = on ? 1 : 0;
+    ReportMode(kModeCapsLock, on);
 }
 
 // ---------------------------------------------------------------- keys that finish on their own
@@ -84,15 +80,10 @@ std::int32_t ToggleNumOverlay(EventWriter& out)
         return 0;
     translation.overlayKeyHeld = 1;
 
-    if (NumOverlayOn()) {
-        translation.numOverlay.store(0, std::memory_order_relaxed);
-        ReportModeOff(kModeNumOverlay);
-        Release(out, kNumLockWord, ScanCodeOf(VK_NUMLOCK));
-    } else {
-        translation.numOverlay.store(1, std::memory_order_relaxed);
-        ReportModeOn(kModeNumOverlay);
-        Press(out, kNumLockWord, ScanCodeOf(VK_NUMLOCK));
-    }
+    bool on = !NumOverlayOn();
+    translation.numOverlay.store(on ? 1 : 0, std::memory_order_relaxed);
+    ReportMode(kModeNumOverlay, on);
+    AddEvent(out, kNumLockWord, ScanCodeOf(VK_NUMLOCK), on ? KeyStateDownFlag : 0);
     return out.count;
 }
 
@@ -213,7 +204,7 @@ void PressDelete(PressPlan& plan)
 }
 
 // What Alt turns each arrow into, in the order of the arrow keys.
-constexpr std::uint32_t kArrowSubstitutes[kArrowKeyCount] = {
+constexpr std::uint8_t kArrowSubstitutes[kArrowKeyCount] = {
     VK_HOME,   // Left
     VK_PRIOR,  // Up
     VK_END,    // Right
@@ -242,22 +233,16 @@ PressPlan PlanPress(std::uint32_t v)
     PressPlan plan = {v, v, 0, false};
     switch (v) {
         case VK_LSHIFT:
-            PressShift(Side::Left, plan);
-            break;
         case VK_RSHIFT:
-            PressShift(Side::Right, plan);
+            PressShift(SideOfKey(v), plan);
             break;
         case VK_LCONTROL:  // the AltGr lock is off here
-            PressCtrl(Side::Left, v, plan);
-            break;
         case VK_RCONTROL:
-            PressCtrl(Side::Right, v, plan);
+            PressCtrl(SideOfKey(v), v, plan);
             break;
         case VK_LMENU:
-            PressAlt(Side::Left, v, plan);
-            break;
         case VK_RMENU:
-            PressAlt(Side::Right, v, plan);
+            PressAlt(SideOfKey(v), v, plan);
             break;
         case VK_LWIN:
         case VK_RWIN:
@@ -366,14 +351,14 @@ std::int32_t TranslateKeyDown(std::uint32_t vkey, std::uint32_t /*scanCode*/,
 void SetAltGrLock()
 {
     translation.altGrLock.store(1, std::memory_order_relaxed);
-    ReportModeOn(kModeAltGrLock);
+    ReportMode(kModeAltGrLock, true);
 }
 
 // Reports off even when the lock is already off.
 void ClearAltGrLock()
 {
     translation.altGrLock.store(0, std::memory_order_relaxed);
-    ReportModeOff(kModeAltGrLock);
+    ReportMode(kModeAltGrLock, false);
 }
 
 }  // namespace kbd

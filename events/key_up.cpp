@@ -136,22 +136,16 @@ ReleasePlan PlanRelease(std::uint32_t v)
     ReleasePlan plan = {v, 0, true};
     switch (v) {
         case VK_LSHIFT:
-            ReleaseShift(Side::Left, plan);
-            break;
         case VK_RSHIFT:
-            ReleaseShift(Side::Right, plan);
+            ReleaseShift(SideOfKey(v), plan);
             break;
         case VK_LCONTROL:  // the AltGr lock is off here
-            translation.ctrlHeld[Side::Left] = 0;
-            break;
         case VK_RCONTROL:
-            translation.ctrlHeld[Side::Right] = 0;
+            translation.ctrlHeld[SideOfKey(v)] = 0;
             break;
         case VK_LMENU:
-            ReleaseAlt(Side::Left, plan);
-            break;
         case VK_RMENU:
-            ReleaseAlt(Side::Right, plan);
+            ReleaseAlt(SideOfKey(v), plan);
             break;
         case VK_BACK:
             ReleaseBackspace(plan);

@@ -24,20 +24,23 @@ struct EventWriter {
     std::int32_t count;
 };
 
-inline void Press(EventWriter& out, std::uint32_t word, std::uint32_t scanCode)
+inline void AddEvent(EventWriter& out, std::uint32_t word, std::uint32_t scanCode,
+                     std::uint32_t stateFlags)
 {
     out.vkeys[out.count] = word;
     out.scanCodes[out.count] = scanCode;
-    out.stateFlags[out.count] = KeyStateDownFlag;
+    out.stateFlags[out.count] = stateFlags;
     ++out.count;
+}
+
+inline void Press(EventWriter& out, std::uint32_t word, std::uint32_t scanCode)
+{
+    AddEvent(out, word, scanCode, KeyStateDownFlag);
 }
 
 inline void Release(EventWriter& out, std::uint32_t word, std::uint32_t scanCode)
 {
-    out.vkeys[out.count] = word;
-    out.scanCodes[out.count] = scanCode;
-    out.stateFlags[out.count] = 0;
-    ++out.count;
+    AddEvent(out, word, scanCode, 0);
 }
 
 // The scan code delivered with a virtual-key word: marks do not count.
@@ -76,22 +79,22 @@ inline std::uint32_t& ArrowSent(std::uint32_t v)
 
 inline Side OtherSide(Side side)
 {
-    return side == Side::Left ? Side::Right : Side::Left;
+    return static_cast<Side>(static_cast<std::uint32_t>(side) ^ 1);
 }
 
 inline std::uint32_t ShiftKey(Side side)
 {
-    return side == Side::Left ? VK_LSHIFT : VK_RSHIFT;
+    return VK_LSHIFT + static_cast<std::uint32_t>(side);
 }
 
 inline std::uint32_t AltKey(Side side)
 {
-    return side == Side::Left ? VK_LMENU : VK_RMENU;
+    return VK_LMENU + static_cast<std::uint32_t>(side);
 }
 
 inline bool EitherHeld(const SidePair& held)
 {
-    return held.left == 1 || held.right == 1;
+    return held[Side::Left] == 1 || held[Side::Right] == 1;
 }
 
 inline bool AltHeld()

@@ -378,7 +378,7 @@ void CheckTranslationState()
     };
     const std::uint32_t caps = kbd::kSpecialKeyMark | VK_CAPITAL;
     auto bothFlags = [&flag](const kbd::SidePair& pair) {
-        return flag(pair.left) && flag(pair.right);
+        return flag(pair[kbd::Side::Left]) && flag(pair[kbd::Side::Right]);
     };
     bool flags = bothFlags(t.shiftHeld) && bothFlags(t.ctrlHeld) && bothFlags(t.altHeld) &&
                  bothFlags(t.altReported) && flag(t.altRestored) && flag(t.altGrLock.load()) &&
@@ -388,8 +388,10 @@ void CheckTranslationState()
     for (std::uint32_t held : t.chordKeyHeld)
         flags = flags && flag(held);
     Check(flags, "a translation flag other than 0 or 1");
-    Check(oneOf(t.shiftSent.left, {0, kbd::kSpecialKeyMark | VK_LSHIFT, caps, VK_LSHIFT}) &&
-              oneOf(t.shiftSent.right, {0, kbd::kSpecialKeyMark | VK_RSHIFT, caps, VK_RSHIFT}) &&
+    Check(oneOf(t.shiftSent[kbd::Side::Left],
+                {0, kbd::kSpecialKeyMark | VK_LSHIFT, caps, VK_LSHIFT}) &&
+              oneOf(t.shiftSent[kbd::Side::Right],
+                    {0, kbd::kSpecialKeyMark | VK_RSHIFT, caps, VK_RSHIFT}) &&
               oneOf(t.backSent, {0, VK_BACK, VK_DELETE}) &&
               oneOf(t.arrowSent[0], {0, VK_LEFT, VK_HOME}) &&
               oneOf(t.arrowSent[1], {0, VK_UP, VK_PRIOR}) &&

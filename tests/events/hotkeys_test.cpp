@@ -330,17 +330,17 @@ TEST_F(TranslationTest, EveryKeyDownPulsesFirstAndNoKeyUpDoes)
 
 TEST_F(TranslationTest, ModeReportsOpenTheUtilityDeviceEachTime)
 {
-    kbd::ReportModeOn(kbd::kModeCapsLock);
-    kbd::ReportModeOff(kbd::kModeNumOverlay);
-    kbd::ReportModeOn(0x12345678);
+    kbd::ReportMode(kbd::kModeCapsLock, true);
+    kbd::ReportMode(kbd::kModeNumOverlay, false);
+    kbd::ReportMode(0x12345678, true);
     EXPECT_EQ(TakeEffects(),
               (std::vector<std::string>{EffectMode(0x64, true), EffectMode(0x6B, false),
                                         EffectMode(0x12345678, true)}));
     host::UtilitySetPresent(false);
-    kbd::ReportModeOn(kbd::kModeAltGrLock);
+    kbd::ReportMode(kbd::kModeAltGrLock, true);
     EXPECT_EQ(TakeEffects(), std::vector<std::string>{});
     host::UtilitySetPresent(true);
-    kbd::ReportModeOff(kbd::kModeAltGrLock);
+    kbd::ReportMode(kbd::kModeAltGrLock, false);
     EXPECT_EQ(TakeEffects(), std::vector<std::string>{EffectMode(0x69, false)});
 }
 

@@ -226,8 +226,8 @@ Lines RecordedState()
         words.push_back(name + " " + Hex(value));
     };
     auto addPair = [&add](const std::string& name, const kbd::SidePair& pair) {
-        add(name + ".left", pair.left);
-        add(name + ".right", pair.right);
+        add(name + ".left", pair[kbd::Side::Left]);
+        add(name + ".right", pair[kbd::Side::Right]);
     };
     addPair("shiftHeld", t.shiftHeld);
     addPair("ctrlHeld", t.ctrlHeld);
