@@ -5,6 +5,9 @@
 // Key state and entry live in the two blocks that the windowing subsystem
 // owns and passes with each call; the one module state touched here is the
 // dead keys', whose composition every key release ends.
+#include <bit>
+#include <cstdint>
+
 #include "chars/chars.h"
 #include "platform/keyboard_driver.h"
 #include "platform/platform.h"
@@ -20,28 +23,36 @@ constexpr std::uint8_t kKeyStatePressedFlag = 0x02;
 // ---------------------------------------------------------------- shift state
 
 // Where each bit of the shift-state word comes from: the byte of a key, and
-// the bit of that byte that must be set.
+// the bit of that byte that must be set. The flag is kept as its bit number,
+// so that a source takes three bytes.
 struct ShiftFlagSource {
-    std::uint32_t vkey;
+    std::uint8_t vkey;
     std::uint8_t keyStateBit;
-    std::uint32_t shiftFlag;
+    std::uint8_t shiftFlagBit;
 };
+
+consteval ShiftFlagSource Source(std::uint32_t vkey, std::uint32_t keyStateBit,
+                                 std::uint32_t shiftFlag)
+{
+    return {static_cast<std::uint8_t>(vkey), static_cast<std::uint8_t>(keyStateBit),
+            static_cast<std::uint8_t>(std::countr_zero(shiftFlag))};
+}
 
 // clang-format off
 constexpr ShiftFlagSource kShiftFlagSources[] = {
-    {VK_CONTROL,  KeyStateDownFlag,    KeyShiftAnyCtrlFlag},
-    {VK_SHIFT,    KeyStateDownFlag,    KeyShiftAnyShiftFlag},
-    {VK_MENU,     KeyStateDownFlag,    KeyShiftAnyAltFlag},
-    {VK_CAPITAL,  KeyStateToggledFlag, KeyShiftCapitalFlag},
-    {VK_LCONTROL, KeyStateDownFlag,    KeyShiftLeftCtrlFlag},
-    {VK_LSHIFT,   KeyStateDownFlag,    KeyShiftLeftShiftFlag},
-    {VK_LMENU,    KeyStateDownFlag,    KeyShiftLeftAltFlag},
-    {VK_LWIN,     KeyStateDownFlag,    KeyShiftLeftWinFlag},
-    {VK_RCONTROL, KeyStateDownFlag,    KeyShiftRightCtrlFlag},
-    {VK_RSHIFT,   KeyStateDownFlag,    KeyShiftRightShiftFlag},
-    {VK_RMENU,    KeyStateDownFlag,    KeyShiftRightAltFlag},
-    {VK_RWIN,     KeyStateDownFlag,    KeyShiftRightWinFlag},
-    {VK_NUMLOCK,  KeyStateToggledFlag, KeyShiftNumLockFlag},
+    Source(VK_CONTROL,  KeyStateDownFlag,    KeyShiftAnyCtrlFlag),
+    Source(VK_SHIFT,    KeyStateDownFlag,    KeyShiftAnyShiftFlag),
+    Source(VK_MENU,     KeyStateDownFlag,    KeyShiftAnyAltFlag),
+    Source(VK_CAPITAL,  KeyStateToggledFlag, KeyShiftCapitalFlag),
+    Source(VK_LCONTROL, KeyStateDownFlag,    KeyShiftLeftCtrlFlag),
+    Source(VK_LSHIFT,   KeyStateDownFlag,    KeyShiftLeftShiftFlag),
+    Source(VK_LMENU,    KeyStateDownFlag,    KeyShiftLeftAltFlag),
+    Source(VK_LWIN,     KeyStateDownFlag,    KeyShiftLeftWinFlag),
+    Source(VK_RCONTROL, KeyStateDownFlag,    KeyShiftRightCtrlFlag),
+    Source(VK_RSHIFT,   KeyStateDownFlag,    KeyShiftRightShiftFlag),
+    Source(VK_RMENU,    KeyStateDownFlag,    KeyShiftRightAltFlag),
+    Source(VK_RWIN,     KeyStateDownFlag,    KeyShiftRightWinFlag),
+    Source(VK_NUMLOCK,  KeyStateToggledFlag, KeyShiftNumLockFlag),
 };
 // clang-format on
 
@@ -220,11 +231,14 @@ std::uint32_t RecordKeyEvent(std::uint8_t* keyState, std::uint32_t virtualKey,
 std::uint32_t ShiftStateFromKeyState(const std::uint8_t* keyState, std::uint32_t vkey)
 {
     std::uint32_t shiftState = keyState[vkey & 0xFF];
-    // Runs for every key event; unrolled, the walk costs a third less.
+    // Runs for every key event; unrolled, the walk costs a third less, but
+    // takes three times the code, so a build for size keeps the loop.
+#if !defined(__OPTIMIZE_SIZE__)
 #pragma GCC unroll 13
+#endif
     for (const ShiftFlagSource& source : kShiftFlagSources) {
         if (keyState[source.vkey] & source.keyStateBit)
-            shiftState |= source.shiftFlag;
+            shiftState |= 1u << source.shiftFlagBit;
     }
     return shiftState;
 }

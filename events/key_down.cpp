@@ -22,8 +22,6 @@
 
 namespace kbd {
 
-constinit TranslationState translation{};
-
 namespace {
 
 constexpr std::uint32_t kCapsLockWord = kSpecialKeyMark | VK_CAPITAL;
@@ -346,19 +344,6 @@ std::int32_t TranslateKeyDown(std::uint32_t vkey, std::uint32_t /*scanCode*/,
     }
 
     return EmitPress(plan, out);
-}
-
-void SetAltGrLock()
-{
-    translation.altGrLock.store(1, std::memory_order_relaxed);
-    ReportMode(kModeAltGrLock, true);
-}
-
-// Reports off even when the lock is already off.
-void ClearAltGrLock()
-{
-    translation.altGrLock.store(0, std::memory_order_relaxed);
-    ReportMode(kModeAltGrLock, false);
 }
 
 }  // namespace kbd
