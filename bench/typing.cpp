@@ -73,7 +73,7 @@ struct DriverKey {
 // base and Shift columns; vkey 0 when there is none.
 DriverKey NordicKeyFor(char16_t character)
 {
-    const kbd::WrittenKeyTable keys = kbd::WrittenKeys(kbd::kNordicLayout.keyTable);
+    const kbd::WrittenKeyTable keys = kbd::WrittenKeys(kbd::kNordicLayout);
     for (int column = 0; column < 2; ++column) {
         for (const kbd::KeyEntry& key : keys) {
             if (key.vkey != 0 && key.chars[column] == character)

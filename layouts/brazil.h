@@ -104,7 +104,7 @@ inline constexpr std::array<std::uint16_t, 256> kBrazilScanCodeTable =
     ChangeScanCodes(kNordicScanCodeTable, kAmericasScanCodeChanges);
 
 inline constexpr Layout kBrazilLayout = {
-    .keyTable = BuildKeyTable(kBrazilCharacterKeys, kVirtualKeyOnlyKeys),
+    .keyTable = BuildKeyTable(kBrazilCharacterKeys, kVirtualKeyOnlyKeys, kBrazilScanCodeTable),
     .altGrLockTable = PadAltGrLockTable(kBrazilAltGrLockRecords),
     .altGrLockCount = kBrazilAltGrLockRecords.size(),
     .letterSwitch = false,

@@ -56,10 +56,13 @@ constexpr bool GivesCharacters(const KeyEntry& entry)
 
 // The key table with the key of each key number, every key that gives
 // characters getting the next row, in key-number order, found by its virtual
-// key. A table that needs more rows than there are, a virtual key above 0xFF,
-// a second key with a virtual key, or characters on a key without one do not
-// read back as written, and the layout's check of that stops the build.
-constexpr KeyTable PackKeyTable(const WrittenKeyTable& entries)
+// key; a key's scan code is kept only where it is not its virtual key's in
+// the layout's scan-code table. A table that needs more rows or own scan codes
+// than there is room for, a virtual key above 0xFF, a second key with a
+// virtual key, or characters on a key without one do not read back as
+// written, and the layout's check of that stops the build.
+constexpr KeyTable PackKeyTable(const WrittenKeyTable& entries,
+                                const std::array<std::uint16_t, 256>& scanCodeTable)
 {
     KeyTable table{};
     std::uint32_t nextRow = 1;
@@ -67,7 +70,9 @@ constexpr KeyTable PackKeyTable(const WrittenKeyTable& entries)
         const KeyEntry& entry = entries[number];
         std::uint8_t vkey = static_cast<std::uint8_t>(entry.vkey);
         table.vkeys[number] = vkey;
-        table.scanCodes[number] = entry.scanCode;
+        if (entry.scanCode != scanCodeTable[vkey] && table.ownScanCodeCount < kMaxOwnScanCodes)
+            table.ownScanCodes[table.ownScanCodeCount++] = {static_cast<std::uint8_t>(number),
+                                                            entry.scanCode};
         if (!GivesCharacters(entry) || vkey == 0 || table.rowByVKey[vkey] != 0 ||
             nextRow == kCharacterRowCount)
             continue;
@@ -82,7 +87,8 @@ constexpr KeyTable PackKeyTable(const WrittenKeyTable& entries)
 // empty.
 template <std::size_t CharacterKeyCount, std::size_t SharedKeyCount>
 constexpr KeyTable BuildKeyTable(const std::array<NumberedKey, CharacterKeyCount>& characterKeys,
-                                 const std::array<NumberedKey, SharedKeyCount>& sharedKeys)
+                                 const std::array<NumberedKey, SharedKeyCount>& sharedKeys,
+                                 const std::array<std::uint16_t, 256>& scanCodeTable)
 {
     static_assert(CharacterKeyCount < kCharacterRowCount);
     WrittenKeyTable entries{};
@@ -90,23 +96,23 @@ constexpr KeyTable BuildKeyTable(const std::array<NumberedKey, CharacterKeyCount
         entries[key.number] = key.entry;
     for (const NumberedKey& key : sharedKeys)
         entries[key.number] = key.entry;
-    return PackKeyTable(entries);
+    return PackKeyTable(entries, scanCodeTable);
 }
 
-// A key of the table read back in the form the layouts write it in.
-constexpr KeyEntry KeyAt(const KeyTable& table, std::uint32_t number)
+// A key of the layout read back in the form the layouts write it in.
+constexpr KeyEntry KeyAt(const Layout& layout, std::uint32_t number)
 {
-    std::uint8_t vkey = table.vkeys[number];
-    const CharacterRow& row = table.rows[table.rowByVKey[vkey]];
-    return {vkey, table.scanCodes[number], row.capsAffected, row.chars};
+    std::uint8_t vkey = layout.keyTable.vkeys[number];
+    const CharacterRow& row = CharactersOfVKey(layout, vkey);
+    return {vkey, KeyNumberToScanCode(layout, number), row.capsAffected, row.chars};
 }
 
 // Every key number's entry in that form.
-constexpr WrittenKeyTable WrittenKeys(const KeyTable& table)
+constexpr WrittenKeyTable WrittenKeys(const Layout& layout)
 {
     WrittenKeyTable entries{};
     for (std::uint32_t number = 0; number < kKeyTableSize; ++number)
-        entries[number] = KeyAt(table, number);
+        entries[number] = KeyAt(layout, number);
     return entries;
 }
 
@@ -129,6 +135,15 @@ constexpr std::array<std::uint8_t, 256> PackScanCodeTable(
     for (std::uint32_t vkey = 0; vkey < 256; ++vkey)
         packed[vkey] = PackScanCode(table[vkey]);
     return packed;
+}
+
+// The scan-code table of a layout as the layouts write it.
+constexpr std::array<std::uint16_t, 256> ScanCodeTableOf(const Layout& layout)
+{
+    std::array<std::uint16_t, 256> table{};
+    for (std::uint32_t vkey = 0; vkey < 256; ++vkey)
+        table[vkey] = VKeyToScanCode(layout, vkey);
+    return table;
 }
 
 // Another layout's scan-code table with some of its entries replaced.

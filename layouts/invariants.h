@@ -39,7 +39,7 @@ constexpr bool VKeysWithoutKeysGiveNothing(const Layout& layout)
 }
 
 // The rules of the key table are stated on its keys as the layouts write
-// them (WrittenKeys reads a stored table back in that form).
+// them (WrittenKeys reads a stored layout back in that form).
 constexpr bool CapsAffectedIsZeroOrOne(const WrittenKeyTable& keys)
 {
     for (const KeyEntry& entry : keys) {
@@ -175,11 +175,11 @@ constexpr bool HoldsTheWrittenKeys(const Layout& layout,
                                    const std::array<NumberedKey, SharedKeyCount>& sharedKeys)
 {
     for (const NumberedKey& key : characterKeys) {
-        if (KeyAt(layout.keyTable, key.number) != key.entry)
+        if (KeyAt(layout, key.number) != key.entry)
             return false;
     }
     for (const NumberedKey& key : sharedKeys) {
-        if (KeyAt(layout.keyTable, key.number) != key.entry)
+        if (KeyAt(layout, key.number) != key.entry)
             return false;
     }
     return true;
@@ -198,7 +198,7 @@ constexpr bool HoldsTheScanCodes(const Layout& layout, const std::array<std::uin
 // layouts_test names the rule that broke.
 constexpr bool LayoutIsWellFormed(const Layout& layout)
 {
-    const WrittenKeyTable keys = WrittenKeys(layout.keyTable);
+    const WrittenKeyTable keys = WrittenKeys(layout);
     return VKeysWithoutKeysGiveNothing(layout) && CapsAffectedIsZeroOrOne(keys) &&
            KeysWithoutVKeyAreEmpty(keys) && NoVKeyTwice(keys) && EmptyKeysAreTheListedOnes(keys) &&
            ShiftColumnsSelectCharacters() && AltGrLockRecordsAreWellFormed(layout) &&

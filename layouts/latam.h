@@ -109,7 +109,7 @@ inline constexpr std::array<std::uint16_t, 256> kLatamScanCodeTable =
     ChangeScanCodes(kNordicScanCodeTable, kAmericasScanCodeChanges);
 
 inline constexpr Layout kLatamLayout = {
-    .keyTable = BuildKeyTable(kLatamCharacterKeys, kVirtualKeyOnlyKeys),
+    .keyTable = BuildKeyTable(kLatamCharacterKeys, kVirtualKeyOnlyKeys, kLatamScanCodeTable),
     .altGrLockTable = PadAltGrLockTable(kLatamAltGrLockRecords),
     .altGrLockCount = kLatamAltGrLockRecords.size(),
     .letterSwitch = false,

@@ -225,7 +225,7 @@ inline constexpr std::array<std::uint16_t, 256> kNordicScanCodeTable =
     BuildVKeyToScanTable(kNordicScanCodes);
 
 inline constexpr Layout kNordicLayout = {
-    .keyTable = BuildKeyTable(kNordicCharacterKeys, kVirtualKeyOnlyKeys),
+    .keyTable = BuildKeyTable(kNordicCharacterKeys, kVirtualKeyOnlyKeys, kNordicScanCodeTable),
     .altGrLockTable = PadAltGrLockTable(kNordicAltGrLockRecords),
     .altGrLockCount = kNordicAltGrLockRecords.size(),
     .letterSwitch = true,

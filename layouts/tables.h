@@ -30,6 +30,7 @@ inline constexpr std::uint32_t kDisplayAdjustKeyCount = 4;
 // 0x100, and lookups compare the zero-extended byte with their 32-bit
 // argument, so an argument above 0xFF still never matches.
 inline constexpr std::uint32_t kCharacterRowCount = 53;  // the empty row and 52 character keys
+inline constexpr std::uint32_t kMaxOwnScanCodes = 10;
 
 // The characters of one key. Characters are UTF-16 code units; 0 means no
 // character in that shift state.
@@ -38,10 +39,21 @@ struct CharacterRow {
     std::uint8_t capsAffected;           // 1: Caps Lock exchanges base and Shift
 };
 
+// A key whose scan code (PC set 1, 0xE0xx for extended keys) is not the one
+// its virtual key is delivered with.
+struct OwnScanCode {
+    std::uint8_t keyNumber;
+    std::uint16_t scanCode;
+};
+
 struct KeyTable {
     std::array<std::uint8_t, kKeyTableSize> vkeys;  // by key number; 0: no key has the number
-    // By key number: PC scan code, set 1; 0xE0xx for extended keys; 0 for the chord keys.
-    std::array<std::uint16_t, kKeyTableSize> scanCodes;
+    // A key's scan code is, but for these few, the scan-code table's entry for
+    // its virtual key (0 for the chord keys and for unused numbers): the
+    // utility key's, and the keys whose virtual keys a layout moves away from
+    // the keyboard's positions. Searched first to last, by key number.
+    std::array<OwnScanCode, kMaxOwnScanCodes> ownScanCodes;
+    std::uint8_t ownScanCodeCount;
     // By virtual key: the row of the key that has it; 0 where no key has it,
     // or the key gives no character.
     std::array<std::uint8_t, 256> rowByVKey;
@@ -137,9 +149,20 @@ constexpr std::uint16_t KeyNumberToVKey(const Layout& layout, std::uint32_t rawC
     return layout.keyTable.vkeys[rawCode & 0x7F];
 }
 
+constexpr std::uint16_t VKeyToScanCode(const Layout& layout, std::uint32_t vkey)
+{
+    return UnpackScanCode(layout.vkeyToScanTable[vkey & 0xFF]);
+}
+
 constexpr std::uint16_t KeyNumberToScanCode(const Layout& layout, std::uint32_t rawCode)
 {
-    return layout.keyTable.scanCodes[rawCode & 0x7F];
+    std::uint32_t number = rawCode & 0x7F;
+    const KeyTable& table = layout.keyTable;
+    for (std::uint32_t i = 0; i < table.ownScanCodeCount; ++i) {
+        if (table.ownScanCodes[i].keyNumber == number)
+            return table.ownScanCodes[i].scanCode;
+    }
+    return VKeyToScanCode(layout, table.vkeys[number]);
 }
 
 // The key number 0..128 of the first entry with this virtual key. Virtual
@@ -217,11 +240,6 @@ constexpr std::uint16_t AltGrLockCharacterAt(const Layout& layout, std::uint32_t
                                              std::uint32_t column)
 {
     return layout.altGrLockTable[recordIndex].lockChars[column - 1];
-}
-
-constexpr std::uint16_t VKeyToScanCode(const Layout& layout, std::uint32_t vkey)
-{
-    return UnpackScanCode(layout.vkeyToScanTable[vkey & 0xFF]);
 }
 
 constexpr std::uint16_t NumPadVKeyForBase(const Layout& layout, std::uint32_t vkey)

@@ -214,7 +214,7 @@ TEST_P(EveryLayout, SharedKeysAreTheSame)
 
 TEST_P(EveryLayout, TablesHoldTheirInvariants)
 {
-    const WrittenKeyTable keys = WrittenKeys(layout().keyTable);
+    const WrittenKeyTable keys = WrittenKeys(layout());
     EXPECT_TRUE(VKeysWithoutKeysGiveNothing(layout()));
     EXPECT_TRUE(CapsAffectedIsZeroOrOne(keys));
     EXPECT_TRUE(KeysWithoutVKeyAreEmpty(keys));
@@ -231,7 +231,7 @@ TEST_P(EveryLayout, TablesHoldTheirInvariants)
 // A layout's keys as written, with one entry replaced.
 constexpr WrittenKeyTable KeysWith(const Layout& layout, std::uint32_t number, KeyEntry entry)
 {
-    WrittenKeyTable keys = WrittenKeys(layout.keyTable);
+    WrittenKeyTable keys = WrittenKeys(layout);
     keys[number] = entry;
     return keys;
 }
@@ -240,7 +240,7 @@ constexpr WrittenKeyTable KeysWith(const Layout& layout, std::uint32_t number, K
 // character rows than the layout has.
 constexpr Layout WithKey(Layout layout, std::uint32_t number, KeyEntry entry)
 {
-    layout.keyTable = PackKeyTable(KeysWith(layout, number, entry));
+    layout.keyTable = PackKeyTable(KeysWith(layout, number, entry), ScanCodeTableOf(layout));
     return layout;
 }
 
@@ -265,18 +265,35 @@ TEST(CompactTables, ScanCodesThatOneByteHolds)
         EXPECT_NE(UnpackScanCode(PackScanCode(code)), code) << std::hex << code;
 }
 
-TEST(CompactTables, KeysBeyondTheCharacterRowsDoNotReadBack)
+// Keys stored in the Nordic layout's place and read back.
+WrittenKeyTable StoredAndReadBack(const WrittenKeyTable& keys)
 {
-    WrittenKeyTable keys = WrittenKeys(kNordicLayout.keyTable);
-    ASSERT_EQ(WrittenKeys(PackKeyTable(keys)), keys);
+    Layout layout = kNordicLayout;
+    layout.keyTable = PackKeyTable(keys, ScanCodeTableOf(kNordicLayout));
+    return WrittenKeys(layout);
+}
+
+TEST(CompactTables, KeysBeyondTheirRoomDoNotReadBack)
+{
+    const WrittenKeyTable keys = WrittenKeys(kNordicLayout);
+    ASSERT_EQ(StoredAndReadBack(keys), keys);
 
     WrittenKeyTable oneKeyMore = keys;  // a 53rd character key
     oneKeyMore[16] = {VK_F1, 0x003B, 0, {u'x', 0, 0, 0, 0, 0}};
-    EXPECT_NE(WrittenKeys(PackKeyTable(oneKeyMore)), oneKeyMore);
+    EXPECT_NE(StoredAndReadBack(oneKeyMore), oneKeyMore);
 
     WrittenKeyTable wideVKey = keys;
     wideVKey[16] = {0x141, 0x001E, 0, {}};
-    EXPECT_NE(WrittenKeys(PackKeyTable(wideVKey)), wideVKey);
+    EXPECT_NE(StoredAndReadBack(wideVKey), wideVKey);
+
+    // The utility key and keys 49-58 with scan codes of their own: one more
+    // than there is room for.
+    WrittenKeyTable ownScanCodes = keys;
+    for (std::uint32_t number = 49; number <= 58; ++number)
+        ownScanCodes[number].scanCode = 0x0070;
+    EXPECT_NE(StoredAndReadBack(ownScanCodes), ownScanCodes);
+    ownScanCodes[58] = keys[58];
+    EXPECT_EQ(StoredAndReadBack(ownScanCodes), ownScanCodes);
 }
 
 // ------------------------------------------------ shift columns
@@ -667,9 +684,9 @@ TEST(BuildVariants, OnlyTheNationalKeysDiffer)
         }
         return false;
     };
-    const WrittenKeyTable nordic = WrittenKeys(kNordicLayout.keyTable);
-    const WrittenKeyTable brazil = WrittenKeys(kBrazilLayout.keyTable);
-    const WrittenKeyTable latam = WrittenKeys(kLatamLayout.keyTable);
+    const WrittenKeyTable nordic = WrittenKeys(kNordicLayout);
+    const WrittenKeyTable brazil = WrittenKeys(kBrazilLayout);
+    const WrittenKeyTable latam = WrittenKeys(kLatamLayout);
     for (std::uint32_t number = 0; number < kKeyTableSize; ++number) {
         if (national(number))
             continue;
