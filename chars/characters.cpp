@@ -45,32 +45,37 @@ std::uint32_t NumPadOverlayCharacter(std::uint32_t vkey)
 }
 
 // Under the lock a key without a record of its own has no character at all:
-// the lock is a layer of its own, not a change of column.
+// the lock is a layer of its own, not a change of column. 0: no character.
 std::uint32_t AltGrLockCharacter(std::uint32_t vkey, std::uint32_t shiftState)
 {
     std::uint32_t record = FindAltGrLockEntry(kLayout, vkey);
     if (record == kNotFound)
-        return kNoCharacter;
-    std::uint32_t character =
-        AltGrLockCharacterAt(kLayout, record, SelectAltGrLockColumn(shiftState));
-    if (character == 0)
-        return kNoCharacter;
-    // The lock layer holds ø and æ, so the switch turns them back to ö and ä.
-    if (LetterSwitched(vkey, character))
-        character -= kLetterSwitchDistance;
-    return character;
+        return 0;
+    return AltGrLockCharacterAt(kLayout, record, SelectAltGrLockColumn(shiftState));
 }
 
-// A virtual key that no key of the layout has finds the empty row.
+// A virtual key that no key of the layout has finds the empty row. 0: no
+// character.
 std::uint32_t KeyTableCharacter(std::uint32_t vkey, std::uint32_t shiftState)
 {
     const CharacterRow& row = CharactersOfVKey(kLayout, vkey);
-    std::uint32_t character = CharacterAt(row, SelectColumn(shiftState, row));
+    return CharacterAt(row, SelectColumn(shiftState, row));
+}
+
+// The character of the key in the layer that the AltGr lock selects, with
+// the letter switch applied.
+std::uint32_t LayoutCharacter(std::uint32_t vkey, std::uint32_t shiftState)
+{
+    bool locked = AltGrLockOn();
+    std::uint32_t character =
+        locked ? AltGrLockCharacter(vkey, shiftState) : KeyTableCharacter(vkey, shiftState);
     if (character == 0)
         return kNoCharacter;
-    if (LetterSwitched(vkey, character))
-        character += kLetterSwitchDistance;
-    return character;
+    if (!LetterSwitched(vkey, character))
+        return character;
+    // The lock layer holds ø and æ where the key table holds ö and ä, so the
+    // switch moves each layer's letters the other way.
+    return locked ? character - kLetterSwitchDistance : character + kLetterSwitchDistance;
 }
 
 bool ArgumentsValid(const ToUnicodeInfo* toUnicodeInfo, std::uint32_t bufferSize,
@@ -102,8 +107,7 @@ std::uint32_t CharacterForVirtualKey(std::uint32_t vkey, std::uint32_t shiftStat
         return ComposeWithDeadKey(vkey, shiftState);
     }
 
-    std::uint32_t character =
-        AltGrLockOn() ? AltGrLockCharacter(vkey, shiftState) : KeyTableCharacter(vkey, shiftState);
+    std::uint32_t character = LayoutCharacter(vkey, shiftState);
     if (DetectDeadKey(character))
         return kNoCharacter;
     return character;

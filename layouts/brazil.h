@@ -105,7 +105,7 @@ inline constexpr std::array<std::uint16_t, 256> kBrazilScanCodeTable =
 
 inline constexpr Layout kBrazilLayout = {
     .keyTable = BuildKeyTable(kBrazilCharacterKeys, kVirtualKeyOnlyKeys, kBrazilScanCodeTable),
-    .altGrLockTable = PadAltGrLockTable(kBrazilAltGrLockRecords),
+    .altGrLockTable = PackAltGrLockTable(kBrazilAltGrLockRecords),
     .altGrLockCount = kBrazilAltGrLockRecords.size(),
     .letterSwitch = false,
     .deadKeyList = kNordicDeadKeyList,

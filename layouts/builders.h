@@ -37,6 +37,13 @@ struct NumberedKey {
     KeyEntry entry;
 };
 
+// The characters of a key while the AltGr lock is on, as a layout writes
+// them: five words.
+struct AltGrLockEntry {
+    std::uint16_t vkey;
+    std::array<std::uint16_t, 4> lockChars;  // plain, Shift, Caps Lock, Caps Lock+Shift
+};
+
 // The scan code that one virtual key is delivered with.
 struct ScanCodeEntry {
     std::uint8_t vkey;
@@ -156,16 +163,23 @@ constexpr std::array<std::uint16_t, 256> ChangeScanCodes(
     return table;
 }
 
-// A layout's AltGr-lock records in the fixed-size table; the slots after them
-// stay zero and no search reaches them.
+// A layout's AltGr-lock records in the fixed-size table; the slots after
+// them stay zero and no search reaches them. A record is Caps-Lock affected
+// when its Caps Lock character is not its plain one; a record that Caps Lock
+// changes in any other way does not read back as written, and the layout's
+// check of that stops the build.
 template <std::size_t Count>
-constexpr std::array<AltGrLockEntry, kMaxAltGrLockRecords> PadAltGrLockTable(
+constexpr std::array<AltGrLockRecord, kMaxAltGrLockRecords> PackAltGrLockTable(
     const std::array<AltGrLockEntry, Count>& records)
 {
     static_assert(Count <= kMaxAltGrLockRecords);
-    std::array<AltGrLockEntry, kMaxAltGrLockRecords> table{};
-    for (std::size_t i = 0; i < Count; ++i)
-        table[i] = records[i];
+    std::array<AltGrLockRecord, kMaxAltGrLockRecords> table{};
+    for (std::size_t i = 0; i < Count; ++i) {
+        const AltGrLockEntry& record = records[i];
+        table[i] = {static_cast<std::uint8_t>(record.vkey),
+                    static_cast<std::uint8_t>(record.lockChars[2] != record.lockChars[0]),
+                    {record.lockChars[0], record.lockChars[1]}};
+    }
     return table;
 }
 

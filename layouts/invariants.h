@@ -105,9 +105,10 @@ constexpr bool AltGrLockRecordsAreWellFormed(const Layout& layout)
     if (layout.altGrLockCount > kMaxAltGrLockRecords)
         return false;
     for (std::uint32_t i = 0; i < kMaxAltGrLockRecords; ++i) {
-        const AltGrLockEntry& record = layout.altGrLockTable[i];
+        const AltGrLockRecord& record = layout.altGrLockTable[i];
         if (i >= layout.altGrLockCount) {
-            if (record.vkey != 0 || record.lockChars != std::array<std::uint16_t, 4>{})
+            if (record.vkey != 0 || record.capsAffected != 0 ||
+                record.lockChars != std::array<std::uint16_t, 2>{})
                 return false;
             continue;
         }
@@ -168,7 +169,7 @@ constexpr bool DisplayAdjustKeysAreTheirKeys(const Layout& layout)
 }
 
 // The compact tables hold exactly what the layout writes: every key at its
-// number with all its fields, and every scan code.
+// number with all its fields, every AltGr-lock record, and every scan code.
 template <std::size_t CharacterKeyCount, std::size_t SharedKeyCount>
 constexpr bool HoldsTheWrittenKeys(const Layout& layout,
                                    const std::array<NumberedKey, CharacterKeyCount>& characterKeys,
@@ -181,6 +182,23 @@ constexpr bool HoldsTheWrittenKeys(const Layout& layout,
     for (const NumberedKey& key : sharedKeys) {
         if (KeyAt(layout, key.number) != key.entry)
             return false;
+    }
+    return true;
+}
+
+template <std::size_t Count>
+constexpr bool HoldsTheLockRecords(const Layout& layout,
+                                   const std::array<AltGrLockEntry, Count>& records)
+{
+    if (layout.altGrLockCount != Count)
+        return false;
+    for (std::uint32_t i = 0; i < Count; ++i) {
+        if (layout.altGrLockTable[i].vkey != records[i].vkey)
+            return false;
+        for (std::uint32_t column = 1; column <= 4; ++column) {
+            if (AltGrLockCharacterAt(layout, i, column) != records[i].lockChars[column - 1])
+                return false;
+        }
     }
     return true;
 }

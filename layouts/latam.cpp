@@ -11,6 +11,7 @@ constexpr Layout kLayout = kLatamLayout;
 static_assert(LayoutIsWellFormed(kLayout));
 static_assert(HoldsTheWrittenKeys(kLayout, kLatamCharacterKeys, kVirtualKeyOnlyKeys));
 static_assert(HoldsTheScanCodes(kLayout, kLatamScanCodeTable));
+static_assert(HoldsTheLockRecords(kLayout, kLatamAltGrLockRecords));
 static_assert(kLayout.altGrLockCount == 13);
 static_assert(!kLayout.letterSwitch);
 

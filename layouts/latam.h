@@ -110,7 +110,7 @@ inline constexpr std::array<std::uint16_t, 256> kLatamScanCodeTable =
 
 inline constexpr Layout kLatamLayout = {
     .keyTable = BuildKeyTable(kLatamCharacterKeys, kVirtualKeyOnlyKeys, kLatamScanCodeTable),
-    .altGrLockTable = PadAltGrLockTable(kLatamAltGrLockRecords),
+    .altGrLockTable = PackAltGrLockTable(kLatamAltGrLockRecords),
     .altGrLockCount = kLatamAltGrLockRecords.size(),
     .letterSwitch = false,
     .deadKeyList = kLatamDeadKeyList,

@@ -11,6 +11,7 @@ constexpr Layout kLayout = kNordicLayout;
 static_assert(LayoutIsWellFormed(kLayout));
 static_assert(HoldsTheWrittenKeys(kLayout, kNordicCharacterKeys, kVirtualKeyOnlyKeys));
 static_assert(HoldsTheScanCodes(kLayout, kNordicScanCodeTable));
+static_assert(HoldsTheLockRecords(kLayout, kNordicAltGrLockRecords));
 static_assert(kLayout.altGrLockCount == 16);
 static_assert(kLayout.letterSwitch);
 

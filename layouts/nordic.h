@@ -226,7 +226,7 @@ inline constexpr std::array<std::uint16_t, 256> kNordicScanCodeTable =
 
 inline constexpr Layout kNordicLayout = {
     .keyTable = BuildKeyTable(kNordicCharacterKeys, kVirtualKeyOnlyKeys, kNordicScanCodeTable),
-    .altGrLockTable = PadAltGrLockTable(kNordicAltGrLockRecords),
+    .altGrLockTable = PackAltGrLockTable(kNordicAltGrLockRecords),
     .altGrLockCount = kNordicAltGrLockRecords.size(),
     .letterSwitch = true,
     .deadKeyList = kNordicDeadKeyList,

@@ -60,10 +60,13 @@ struct KeyTable {
     std::array<CharacterRow, kCharacterRowCount> rows;  // row 0 holds no characters
 };
 
-// The characters of a key while the AltGr lock is on.
-struct AltGrLockEntry {
-    std::uint16_t vkey;
-    std::array<std::uint16_t, 4> lockChars;  // plain, Shift, Caps Lock, Caps Lock+Shift
+// The characters of a key while the AltGr lock is on. Caps Lock either
+// leaves them alone or exchanges the two, as on the key table's letters, so a
+// record keeps two characters where the layouts write four (AltGrLockEntry).
+struct AltGrLockRecord {
+    std::uint8_t vkey;
+    std::uint8_t capsAffected;               // 1: Caps Lock exchanges plain and Shift
+    std::array<std::uint16_t, 2> lockChars;  // plain, Shift
 };
 
 struct DeadKeyEntry {
@@ -104,7 +107,7 @@ constexpr std::uint16_t UnpackScanCode(std::uint8_t packed)
 // Everything in which one deliverable's layout differs from another's.
 struct Layout {
     KeyTable keyTable;
-    std::array<AltGrLockEntry, kMaxAltGrLockRecords> altGrLockTable;
+    std::array<AltGrLockRecord, kMaxAltGrLockRecords> altGrLockTable;
     std::uint8_t altGrLockCount;  // records of altGrLockTable that searches cover
     bool letterSwitch;            // the ö/ä keys follow the registry's letter switch
     std::array<DeadKeyEntry, kDeadKeyCount> deadKeyList;
@@ -236,10 +239,14 @@ constexpr std::uint32_t SelectAltGrLockColumn(std::uint32_t shiftState)
     return column;
 }
 
+// The character of a record at a word position from SelectAltGrLockColumn.
 constexpr std::uint16_t AltGrLockCharacterAt(const Layout& layout, std::uint32_t recordIndex,
                                              std::uint32_t column)
 {
-    return layout.altGrLockTable[recordIndex].lockChars[column - 1];
+    const AltGrLockRecord& record = layout.altGrLockTable[recordIndex];
+    std::uint32_t shift = (column - 1) & 1;
+    std::uint32_t capsLock = (column - 1) >> 1;
+    return record.lockChars[shift ^ (capsLock & record.capsAffected)];
 }
 
 constexpr std::uint16_t NumPadVKeyForBase(const Layout& layout, std::uint32_t vkey)

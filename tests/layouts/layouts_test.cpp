@@ -296,6 +296,25 @@ TEST(CompactTables, KeysBeyondTheirRoomDoNotReadBack)
     EXPECT_EQ(StoredAndReadBack(ownScanCodes), ownScanCodes);
 }
 
+// AltGr-lock records stored in the Nordic layout's place read back as written.
+template <std::size_t Count>
+bool LockRecordsReadBack(const std::array<AltGrLockEntry, Count>& records)
+{
+    Layout layout = kNordicLayout;
+    layout.altGrLockTable = PackAltGrLockTable(records);
+    layout.altGrLockCount = Count;
+    return HoldsTheLockRecords(layout, records);
+}
+
+TEST(CompactTables, LockRecordsThatCapsLockChangesOtherwiseDoNotReadBack)
+{
+    constexpr AltGrLockEntry kCapsLockIgnored = {'2', {u'@', 0, u'@', 0}};
+    constexpr AltGrLockEntry kCapsLockExchanges = {VK_OEM_3, {u'ø', u'Ø', u'Ø', u'ø'}};
+    constexpr AltGrLockEntry kNeither = {'Q', {u'q', u'Q', u'x', u'Q'}};
+    EXPECT_TRUE(LockRecordsReadBack(std::array{kCapsLockIgnored, kCapsLockExchanges}));
+    EXPECT_FALSE(LockRecordsReadBack(std::array{kCapsLockIgnored, kNeither}));
+}
+
 // ------------------------------------------------ shift columns
 
 // The word each shift state selects, for a letter key (Caps Lock exchanges
