@@ -58,8 +58,8 @@ std::uint32_t AltGrLockCharacter(std::uint32_t vkey, std::uint32_t shiftState)
 // character.
 std::uint32_t KeyTableCharacter(std::uint32_t vkey, std::uint32_t shiftState)
 {
-    const CharacterRow& row = CharactersOfVKey(kLayout, vkey);
-    return CharacterAt(row, SelectColumn(shiftState, row));
+    std::uint32_t row = RowOfVKey(kLayout, vkey);
+    return RowCharacterAt(kLayout, row, SelectRowColumn(kLayout, shiftState, row));
 }
 
 // The character of the key in the layer that the AltGr lock selects, with

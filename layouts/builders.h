@@ -84,7 +84,8 @@ constexpr KeyTable PackKeyTable(const WrittenKeyTable& entries,
             nextRow == kCharacterRowCount)
             continue;
         table.rowByVKey[vkey] = static_cast<std::uint8_t>(nextRow);
-        table.rows[nextRow] = {entry.chars, static_cast<std::uint8_t>(entry.capsAffected)};
+        table.rowChars[nextRow] = entry.chars;
+        table.rowCapsAffected[nextRow] = static_cast<std::uint8_t>(entry.capsAffected);
         ++nextRow;
     }
     return table;
@@ -109,9 +110,9 @@ constexpr KeyTable BuildKeyTable(const std::array<NumberedKey, CharacterKeyCount
 // A key of the layout read back in the form the layouts write it in.
 constexpr KeyEntry KeyAt(const Layout& layout, std::uint32_t number)
 {
-    std::uint8_t vkey = layout.keyTable.vkeys[number];
-    const CharacterRow& row = CharactersOfVKey(layout, vkey);
-    return {vkey, KeyNumberToScanCode(layout, number), row.capsAffected, row.chars};
+    std::uint32_t row = RowOfKey(layout, number);
+    return {layout.keyTable.vkeys[number], KeyNumberToScanCode(layout, number),
+            layout.keyTable.rowCapsAffected[row], layout.keyTable.rowChars[row]};
 }
 
 // Every key number's entry in that form.

@@ -32,13 +32,6 @@ inline constexpr std::uint32_t kDisplayAdjustKeyCount = 4;
 inline constexpr std::uint32_t kCharacterRowCount = 53;  // the empty row and 52 character keys
 inline constexpr std::uint32_t kMaxOwnScanCodes = 10;
 
-// The characters of one key. Characters are UTF-16 code units; 0 means no
-// character in that shift state.
-struct CharacterRow {
-    std::array<std::uint16_t, 6> chars;  // base, Shift, Ctrl, Ctrl+Shift, AltGr, AltGr+Shift
-    std::uint8_t capsAffected;           // 1: Caps Lock exchanges base and Shift
-};
-
 // A key whose scan code (PC set 1, 0xE0xx for extended keys) is not the one
 // its virtual key is delivered with.
 struct OwnScanCode {
@@ -57,7 +50,12 @@ struct KeyTable {
     // By virtual key: the row of the key that has it; 0 where no key has it,
     // or the key gives no character.
     std::array<std::uint8_t, 256> rowByVKey;
-    std::array<CharacterRow, kCharacterRowCount> rows;  // row 0 holds no characters
+    // By row, the characters of a key: base, Shift, Ctrl, Ctrl+Shift, AltGr,
+    // AltGr+Shift, as UTF-16 code units, 0 for no character in that shift
+    // state. Row 0 holds none.
+    std::array<std::array<std::uint16_t, 6>, kCharacterRowCount> rowChars;
+    // By row: 1 where Caps Lock exchanges the base and Shift characters.
+    std::array<std::uint8_t, kCharacterRowCount> rowCapsAffected;
 };
 
 // The characters of a key while the AltGr lock is on. Caps Lock either
@@ -179,44 +177,46 @@ constexpr std::uint32_t FindKeyByVKey(const Layout& layout, std::uint32_t vkey)
     return kNotFound;
 }
 
-// The characters of the key with this virtual key: what FindKeyByVKey finds,
-// in one step, because character translation asks it for every key event.
-// The empty row when no key has the virtual key.
-constexpr const CharacterRow& CharactersOfVKey(const Layout& layout, std::uint32_t vkey)
+// The row of the key with this virtual key: what FindKeyByVKey finds, in one
+// step, because character translation asks it for every key event. The
+// empty row 0 when no key has the virtual key.
+constexpr std::uint32_t RowOfVKey(const Layout& layout, std::uint32_t vkey)
 {
-    return layout.keyTable.rows[vkey < 256 ? layout.keyTable.rowByVKey[vkey] : 0];
+    return vkey < 256 ? layout.keyTable.rowByVKey[vkey] : 0;
 }
 
-// The characters of the key at a key number 0..128.
-constexpr const CharacterRow& CharactersOfKey(const Layout& layout, std::uint32_t keyIndex)
+// The row of the key at a key number 0..128.
+constexpr std::uint32_t RowOfKey(const Layout& layout, std::uint32_t keyIndex)
 {
-    return CharactersOfVKey(layout, layout.keyTable.vkeys[keyIndex]);
+    return RowOfVKey(layout, layout.keyTable.vkeys[keyIndex]);
 }
 
 // The word position 3..8 of the character that a shift state selects in a
-// key's row.
-constexpr std::uint32_t SelectColumn(std::uint32_t shiftState, const CharacterRow& row)
+// row.
+constexpr std::uint32_t SelectRowColumn(const Layout& layout, std::uint32_t shiftState,
+                                        std::uint32_t row)
 {
     std::uint32_t shiftRow = (shiftState >> 27) & 0xF;
-    return kShiftColumnTable[2 * shiftRow + row.capsAffected];
+    return kShiftColumnTable[2 * shiftRow + layout.keyTable.rowCapsAffected[row]];
+}
+
+// The character of a row at a word position from SelectRowColumn.
+constexpr std::uint16_t RowCharacterAt(const Layout& layout, std::uint32_t row,
+                                       std::uint32_t column)
+{
+    return layout.keyTable.rowChars[row][column - 3];
 }
 
 constexpr std::uint32_t SelectKeyColumn(const Layout& layout, std::uint32_t shiftState,
                                         std::uint32_t keyIndex)
 {
-    return SelectColumn(shiftState, CharactersOfKey(layout, keyIndex));
-}
-
-// The character of a row at a word position from SelectColumn.
-constexpr std::uint16_t CharacterAt(const CharacterRow& row, std::uint32_t column)
-{
-    return row.chars[column - 3];
+    return SelectRowColumn(layout, shiftState, RowOfKey(layout, keyIndex));
 }
 
 constexpr std::uint16_t KeyCharacterAt(const Layout& layout, std::uint32_t keyIndex,
                                        std::uint32_t column)
 {
-    return CharacterAt(CharactersOfKey(layout, keyIndex), column);
+    return RowCharacterAt(layout, RowOfKey(layout, keyIndex), column);
 }
 
 constexpr std::uint32_t FindAltGrLockEntry(const Layout& layout, std::uint32_t vkey)
