@@ -52,12 +52,15 @@ std::uint32_t LoadState()
     return deadKeys.word.load(std::memory_order_relaxed);
 }
 
-// Moves the state on by `next`, a function of the whole word, as one step.
-template <typename Next>
-void UpdateState(Next next)
+// Moves the state on as one step: when every bit of `when` is set in the
+// word (always, for 0), clears the bits of `clear` and sets those of `set`.
+void UpdateState(std::uint32_t when, std::uint32_t clear, std::uint32_t set)
 {
     std::uint32_t state = LoadState();
-    while (!deadKeys.word.compare_exchange_weak(state, next(state), std::memory_order_relaxed)) {
+    for (;;) {
+        std::uint32_t next = (state & when) == when ? (state & ~clear) | set : state;
+        if (deadKeys.word.compare_exchange_weak(state, next, std::memory_order_relaxed))
+            return;
     }
 }
 
@@ -71,9 +74,7 @@ bool DeadKeyPending()
 // A composition starts only on an accent that is still pending.
 void StartComposition()
 {
-    UpdateState([](std::uint32_t state) {
-        return (state & kDeadKeyPending) != 0 ? state | kCompositionStarted : state;
-    });
+    UpdateState(kDeadKeyPending, 0, kCompositionStarted);
 }
 
 bool DetectDeadKey(std::uint32_t character)
@@ -85,9 +86,7 @@ bool DetectDeadKey(std::uint32_t character)
     // An entry with index 0 still sets the index, but is no accent.
     const std::uint32_t index = entry->deadIndex;
     const std::uint32_t pending = index != 0 ? kDeadKeyPending : 0;
-    UpdateState([index, pending](std::uint32_t state) {
-        return (state & ~kDeadKeyIndexMask) | index | pending;
-    });
+    UpdateState(0, kDeadKeyIndexMask, index | pending);
     return pending != 0;
 }
 
@@ -118,11 +117,7 @@ std::uint32_t ComposeWithDeadKey(std::uint32_t vkey, std::uint32_t shiftState)
 // The index stays: it is read only while an accent is pending.
 void EndComposition()
 {
-    UpdateState([](std::uint32_t state) {
-        if ((state & kCompositionStarted) == 0)
-            return state;
-        return state & ~(kDeadKeyPending | kCompositionStarted);
-    });
+    UpdateState(kCompositionStarted, kDeadKeyPending | kCompositionStarted, 0);
 }
 
 }  // namespace kbd
