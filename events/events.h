@@ -47,7 +47,7 @@ struct KeyEventList {
 // Shift, Ctrl and Alt each have a left and a right key. The right key's
 // virtual key is the left one's plus one, so bit 0 of either names its side.
 enum class Side : std::uint32_t { Left = 0, Right = 1 };
-inline constexpr Side kSides[] = {Side::Left, Side::Right};
+inline constexpr std::uint32_t kSideCount = 2;
 static_assert(VK_RSHIFT == VK_LSHIFT + 1 && VK_RCONTROL == VK_LCONTROL + 1 &&
               VK_RMENU == VK_LMENU + 1 && (VK_LSHIFT & 1) == 0 && (VK_LCONTROL & 1) == 0 &&
               (VK_LMENU & 1) == 0);

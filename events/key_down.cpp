@@ -72,17 +72,16 @@ void ToggleCapsLock()
 
 // Left Ctrl under the AltGr lock: one press of the left Ctrl key toggles the
 // overlay once, however long it is held.
-std::int32_t ToggleNumOverlay(EventWriter& out)
+void ToggleNumOverlay(EventWriter& out)
 {
     if (translation.overlayKeyHeld == 1)
-        return 0;
+        return;
     translation.overlayKeyHeld = 1;
 
     bool on = !NumOverlayOn();
     translation.numOverlay.store(on ? 1 : 0, std::memory_order_relaxed);
     ReportMode(kModeNumOverlay, on);
     AddEvent(out, kNumLockWord, ScanCodeOf(VK_NUMLOCK), on ? KeyStateDownFlag : 0);
-    return out.count;
 }
 
 // The AltGr-lock key is never delivered. A press that finds the lock already
@@ -111,29 +110,27 @@ void NotifyChordWindow()
 
 // A chord key is delivered as a Windows-key chord; the window is told only at
 // the first press.
-std::int32_t PressChordKey(std::uint32_t v, EventWriter& out)
+void PressChordKey(std::uint32_t v, EventWriter& out)
 {
     std::uint32_t& held = ChordKeyHeld(v);
     if (held == 1) {
         Press(out, kNoKeyWord, 0);
-        return out.count;
+        return;
     }
     held = 1;
 
     NotifyChordWindow();
     Press(out, kMadeUpMark | VK_LWIN, 0);
     Press(out, kSpecialKeyMark | v, 0);
-    return out.count;
 }
 
 // The utility key acts at its release; here it only notes whether the display
 // was off, which makes the release do nothing but wake it.
-std::int32_t PressUtilityKey(EventWriter& out)
+void PressUtilityKey(EventWriter& out)
 {
     if (translation.utilityKeyWoke == 0 && IsDisplayOff())
         translation.utilityKeyWoke = 1;
     Press(out, kNoKeyWord, 0);
-    return out.count;
 }
 
 // ---------------------------------------------------------------- key rules
@@ -289,7 +286,8 @@ bool TakeDisplayHotKey(std::uint32_t adjustKey, std::uint32_t v, PressPlan& plan
 
 void ReleaseHeldAltKeys(EventWriter& out)
 {
-    for (Side side : kSides) {
+    for (std::uint32_t i = 0; i < kSideCount; ++i) {
+        const Side side = static_cast<Side>(i);
         if (translation.altHeld[side] == 1) {
             Release(out, AltKey(side), ScanCodeOf(AltKey(side)));
             translation.altReported[side] = 0;
@@ -297,7 +295,7 @@ void ReleaseHeldAltKeys(EventWriter& out)
     }
 }
 
-std::int32_t EmitPress(const PressPlan& plan, EventWriter& out)
+void EmitPress(const PressPlan& plan, EventWriter& out)
 {
     if (plan.dummyStroke)
         DummyStroke(out);
@@ -310,7 +308,20 @@ std::int32_t EmitPress(const PressPlan& plan, EventWriter& out)
 
     std::uint32_t word = ApplyNumOverlay(plan.overlayKey, plan.mainWord);
     Press(out, word, ScanCodeOf(word));
-    return out.count;
+}
+
+// A key that goes through its key rule: delivered, or taken as a display hot
+// key.
+void PressRuledKey(std::uint32_t v, EventWriter& out)
+{
+    PressPlan plan = PlanPress(v);
+
+    std::uint32_t adjustKey = DisplayAdjustKeyNumber(kLayout, v);
+    if (adjustKey != 0 && TakeDisplayHotKey(adjustKey, v, plan)) {
+        Press(out, kHotKeyWord, 0);
+        return;
+    }
+    EmitPress(plan, out);
 }
 
 }  // namespace
@@ -325,25 +336,16 @@ std::int32_t TranslateKeyDown(std::uint32_t vkey, std::uint32_t /*scanCode*/,
     EventWriter out = {vkeys, scanCodes, stateFlags, 0};
 
     if (v == VK_LCONTROL && AltGrLockOn())
-        return ToggleNumOverlay(out);
-    if (v == kAltGrLockVKey) {
+        ToggleNumOverlay(out);
+    else if (v == kAltGrLockVKey)
         PressAltGrLockKey();
-        return 0;
-    }
-    if (IsChordKey(v))
-        return PressChordKey(v, out);
-    if (v == kUtilityVKey)
-        return PressUtilityKey(out);
-
-    PressPlan plan = PlanPress(v);
-
-    std::uint32_t adjustKey = DisplayAdjustKeyNumber(kLayout, v);
-    if (adjustKey != 0 && TakeDisplayHotKey(adjustKey, v, plan)) {
-        Press(out, kHotKeyWord, 0);
-        return out.count;
-    }
-
-    return EmitPress(plan, out);
+    else if (IsChordKey(v))
+        PressChordKey(v, out);
+    else if (v == kUtilityVKey)
+        PressUtilityKey(out);
+    else
+        PressRuledKey(v, out);
+    return out.count;
 }
 
 }  // namespace kbd

@@ -177,7 +177,8 @@ void ReleaseDisplayAdjustKey(std::uint32_t adjustKey, ReleasePlan& plan)
 
 void PressHeldAltKeysAgain(EventWriter& out)
 {
-    for (Side side : kSides) {
+    for (std::uint32_t i = 0; i < kSideCount; ++i) {
+        const Side side = static_cast<Side>(i);
         if (translation.altHeld[side] == 1) {
             Press(out, kMadeUpMark | AltKey(side), ScanCodeOf(AltKey(side)));
             translation.altReported[side] = 1;

@@ -115,7 +115,8 @@ inline bool ShiftHeld()
 // The held Shift key, the left one when both are; 0 when neither is.
 inline std::uint32_t HeldShiftKey()
 {
-    for (Side side : kSides) {
+    for (std::uint32_t i = 0; i < kSideCount; ++i) {
+        const Side side = static_cast<Side>(i);
         if (translation.shiftHeld[side] == 1)
             return ShiftKey(side);
     }
