@@ -67,7 +67,8 @@ std::int32_t ClampRepeatRate(std::int32_t rate)
 using kbd::autoRepeat;
 
 // All start-up work is done in KeybdDriverInitializeEx.
-KEYBD_DRIVER_EXPORT std::int32_t KeybdDriverEntry(void*, std::uint32_t, void*)
+KEYBD_DRIVER_EXPORT std::int32_t KEYBD_DRIVER_ENTRY_API KeybdDriverEntry(void*, std::uint32_t,
+                                                                         void*)
 {
     return 1;
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks a driver DLL's export and import tables, as objdump -p shows them.
+"""Checks a driver DLL's tables and headers, as objdump shows them.
 
 The DLL must export exactly the keyboard-driver interface's entry point and
 six functions, by name, with the entry point as the image's entry point, and
@@ -7,8 +7,15 @@ import from the allowed DLLs only. Every stray symbol is named together with
 the objects that pulled it in, read from the link map's cross references
 (ld -Map FILE --cref).
 
+Its headers must be what the handheld's loader takes: the machine, the
+subsystem and the subsystem and OS versions given, no DllCharacteristics
+flag, base relocations, no TLS directory, no debugging information or
+symbols, no section the driver does not use, and on x86 an entry point that
+pops its 12 bytes of arguments as a WINAPI function does.
+
     check_dll_tables.py --objdump OBJDUMP --interface keyboard_driver.h \\
-        --map kbdnordic.dll.map --allow-import coredll.dll ... kbdnordic.dll
+        --map kbdnordic.dll.map --allow-import coredll.dll ... \\
+        --machine i386 --subsystem 9 --system-version 3.0 kbdnordic.dll
 """
 
 import argparse
@@ -122,12 +129,138 @@ def shown(files):
     return ", ".join(files) if files else "no object in the link map"
 
 
+# The sections a driver DLL may carry: code, data, constants, the export and
+# import tables, the base relocations, and the link to the separate debugging
+# information (discardable, like the relocations).
+ALLOWED_SECTIONS = (".text", ".data", ".rdata", ".bss", ".edata", ".idata", ".reloc",
+                    ".gnu_debuglink")
+SUBSYSTEM_NAMES = {1: "native", 2: "Windows GUI", 3: "Windows CUI", 9: "Windows CE GUI"}
+# The bytes of arguments that the loader passes to a DLL's entry point:
+# (instance, reason, reserved).
+ENTRY_ARGUMENT_BYTES = 12
+
+
+def header_fields(dump):
+    """The optional header's fields by name, as numbers, and the names of
+    the DllCharacteristics flags that objdump lists under them."""
+    fields = {}
+    flags = []
+    in_flags = False
+    for line in dump.splitlines():
+        m = re.match(r"^(\w+)\s+([0-9a-fA-F]+)\b", line)
+        if m and m.group(1) not in fields:
+            fields[m.group(1)] = int(m.group(2), 16)
+            in_flags = m.group(1) == "DllCharacteristics"
+        elif in_flags and re.match(r"^\s+[A-Z_]+$", line):
+            flags.append(line.strip())
+        else:
+            in_flags = False
+    return fields, flags
+
+
+def data_directory(dump, index):
+    """The RVA and size of one entry of the data directory."""
+    m = re.search(rf"^Entry {index:x} ([0-9a-fA-F]+) ([0-9a-fA-F]+)", dump, re.M)
+    return (int(m.group(1), 16), int(m.group(2), 16)) if m else (0, 0)
+
+
+def section_names(objdump, dll):
+    out = subprocess.run([objdump, "-h", dll], check=True, capture_output=True, text=True).stdout
+    return re.findall(r"^\s*\d+\s+(\S+)\s+[0-9a-fA-F]{8}\s", out, re.M)
+
+
+def symbol_count(objdump, dll):
+    out = subprocess.run([objdump, "-t", dll], check=True, capture_output=True, text=True).stdout
+    return len(re.findall(r"^\[\s*\d+\]", out, re.M))
+
+
+def entry_return(objdump, dll, address):
+    """The first return instruction from the entry point on, as objdump
+    writes it ("ret" or "ret    $0xc"); None when there is none near."""
+    out = subprocess.run([objdump, "-d", f"--start-address={address:#x}",
+                          f"--stop-address={address + 256:#x}", dll],
+                         check=True, capture_output=True, text=True).stdout
+    m = re.search(r"\t(ret\s*(?:\$0x[0-9a-fA-F]+)?)\s*$", out, re.M)
+    return re.sub(r"\s+", " ", m.group(1)) if m else None
+
+
+def version(fields, major, minor):
+    return f"{fields.get(major, 0)}.{fields.get(minor, 0)}"
+
+
+def header_faults(args, dump, dll):
+    """Everything in the DLL's headers that the handheld's loader would
+    refuse, or that the shipped DLL must not carry."""
+    faults = []
+    name = os.path.basename(dll)
+    fields, flags = header_fields(dump)
+
+    m = re.search(r"file format pei-(\S+)", dump)
+    machine = m.group(1) if m else "unknown"
+    if machine != args.machine:
+        faults.append(f"{name} is built for the machine {machine}; it must be built for "
+                      f"{args.machine}")
+
+    subsystem = fields.get("Subsystem")
+    if subsystem != args.subsystem:
+        faults.append(f"{name}'s subsystem is {subsystem} "
+                      f"({SUBSYSTEM_NAMES.get(subsystem, 'unknown')}); it must be "
+                      f"{args.subsystem} ({SUBSYSTEM_NAMES.get(args.subsystem, 'unknown')})")
+    for what, major, minor in (("subsystem version", "MajorSubsystemVersion",
+                                "MinorSubsystemVersion"),
+                               ("OS version", "MajorOSystemVersion", "MinorOSystemVersion")):
+        found = version(fields, major, minor)
+        if found != args.system_version:
+            faults.append(f"{name}'s {what} is {found}; it must be {args.system_version}, the "
+                          f"system's own (its loader refuses a higher one)")
+
+    characteristics = fields.get("DllCharacteristics", 0)
+    if characteristics != 0:
+        faults.append(f"{name}'s DllCharacteristics are {characteristics:#06x} "
+                      f"({', '.join(flags) or 'unnamed flags'}); they must be 0: the system "
+                      f"predates every one of them")
+
+    if data_directory(dump, 5)[1] == 0 or re.search(r"^\s+relocations stripped$", dump, re.M):
+        faults.append(f"{name} has no base relocations; it must keep them, as the system "
+                      f"loads a DLL wherever its process has room")
+    if data_directory(dump, 9)[1] != 0:
+        faults.append(f"{name} has a TLS directory; it must have none")
+
+    sections = section_names(args.objdump, dll)
+    debug = [s for s in sections if s.startswith((".debug", ".zdebug", ".stab"))]
+    if debug or data_directory(dump, 6)[1] != 0:
+        faults.append(f"{name} carries debugging information "
+                      f"({', '.join(debug) or 'a debug directory'}); the shipped DLL must "
+                      f"carry none: it goes to the separate debug file")
+    symbols = symbol_count(args.objdump, dll)
+    if symbols:
+        faults.append(f"{name} carries {symbols} COFF symbols; the shipped DLL must carry none: "
+                      f"they go to the separate debug file")
+    for section in sections:
+        if section not in ALLOWED_SECTIONS and section not in debug:
+            faults.append(f"{name} has a section {section}, which the driver does not use; "
+                          f"its sections must be among {', '.join(ALLOWED_SECTIONS)}")
+
+    if args.machine == "i386":
+        address = fields.get("ImageBase", 0) + fields.get("AddressOfEntryPoint", 0)
+        found = entry_return(args.objdump, dll, address)
+        expected = f"ret ${ENTRY_ARGUMENT_BYTES:#x}"
+        if found != expected:
+            faults.append(f"{name}'s entry point returns with {found or 'no return found'}; it "
+                          f"must pop its {ENTRY_ARGUMENT_BYTES} bytes of arguments ({expected}), "
+                          f"as the loader calls it: declare it WINAPI")
+    return faults
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--objdump", required=True)
     parser.add_argument("--interface", required=True, help="platform/keyboard_driver.h")
     parser.add_argument("--map", required=True, help="the DLL's link map, with --cref")
     parser.add_argument("--allow-import", action="append", default=[], metavar="DLL")
+    parser.add_argument("--machine", required=True, help="as objdump names it: i386")
+    parser.add_argument("--subsystem", required=True, type=int)
+    parser.add_argument("--system-version", required=True, help="MAJOR.MINOR")
     parser.add_argument("dll")
     args = parser.parse_args()
 
@@ -151,20 +284,28 @@ def main():
                       f"({exports[entry_name]:#x})")
 
     allowed = {name.lower() for name in args.allow_import}
+    stray_imports = False
     for imported, members in sorted(imports.items()):
         if imported.lower() in allowed:
             continue
         for member in members or ["<nothing>"]:
+            stray_imports = True
             faults.append(f"{dll} imports {member} from {imported}, pulled in by "
                           f"{shown(referrers(refs, member))}")
+
+    faults += header_faults(args, dump, args.dll)
 
     if faults:
         for fault in faults:
             print(f"error: {fault}", file=sys.stderr)
-        print(f"(the driver may import from {', '.join(args.allow_import)} only)", file=sys.stderr)
+        if stray_imports:
+            print(f"(the driver may import from {', '.join(args.allow_import)} only)",
+                  file=sys.stderr)
         return 1
+    subsystem = SUBSYSTEM_NAMES.get(args.subsystem, str(args.subsystem))
     print(f"{dll}: exports {entry_name} (the entry point) and the {len(export_names)} driver "
-          f"functions; imports from {', '.join(sorted(imports))}")
+          f"functions; imports from {', '.join(sorted(imports))}; {args.machine}, "
+          f"{subsystem} {args.system_version}, relocatable, stripped")
     return 0
 
 

@@ -48,10 +48,20 @@ inline constexpr std::uint32_t KeyShiftNumLockFlag = 0x00001000;
 // Marks a function as one of the library's exports.
 #define KEYBD_DRIVER_EXPORT extern "C" __attribute__((visibility("default")))
 
+// The loader calls a library's entry point as the system calls its own API
+// (WINAPI): on 32-bit x86 the called function pops its arguments, where the
+// C convention leaves them to the caller; on ARM the two are one.
+#if defined(_WIN32) && (defined(__i386__) || defined(_M_IX86))
+#define KEYBD_DRIVER_ENTRY_API __stdcall
+#else
+#define KEYBD_DRIVER_ENTRY_API
+#endif
+
 // The exports, for code linked with a driver library. The windowing
 // subsystem finds them by name instead, as the function types below.
-KEYBD_DRIVER_EXPORT std::int32_t KeybdDriverEntry(void* instance, std::uint32_t reason,
-                                                  void* reserved);
+KEYBD_DRIVER_EXPORT std::int32_t KEYBD_DRIVER_ENTRY_API KeybdDriverEntry(void* instance,
+                                                                         std::uint32_t reason,
+                                                                         void* reserved);
 KEYBD_DRIVER_EXPORT std::int32_t KeybdDriverGetInfo(std::uint32_t keyboard, std::int32_t infoId,
                                                     void* block);
 KEYBD_DRIVER_EXPORT std::int32_t KeybdDriverSetMode(std::uint32_t keyboard, std::int32_t modeId,
@@ -69,7 +79,9 @@ KEYBD_DRIVER_EXPORT std::uint32_t KeybdDriverVKeyToUnicode(
 // The exports, looked up by name. KeybdDriverEntry is the library's entry
 // point, called by the loader with the reason for the call.
 extern "C" {
-using KeybdDriverEntryFn = std::int32_t (*)(void* instance, std::uint32_t reason, void* reserved);
+using KeybdDriverEntryFn = std::int32_t(KEYBD_DRIVER_ENTRY_API*)(void* instance,
+                                                                 std::uint32_t reason,
+                                                                 void* reserved);
 using KeybdDriverGetInfoFn = std::int32_t (*)(std::uint32_t keyboard, std::int32_t infoId,
                                               void* block);
 using KeybdDriverSetModeFn = std::int32_t (*)(std::uint32_t keyboard, std::int32_t modeId,
