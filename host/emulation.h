@@ -5,13 +5,12 @@
 #include <cstdint>
 #include <mutex>
 
+#include "host/lock.h"
 #include "host/trace.h"
 
 namespace host::detail {
 
-// Every piece of emulation state is guarded by this lock. Functions named
-// ...Locked expect it held. The trace listener runs under it too.
-std::mutex& EmulationLock();
+using host::EmulationLock;
 
 std::uint64_t NowLocked();
 void TraceLocked(TraceBody body);

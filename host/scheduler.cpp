@@ -18,8 +18,6 @@
 // idleness is.
 
 #include <algorithm>
-#include <boost/context/fiber.hpp>
-#include <boost/context/protected_fixedsize_stack.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -34,25 +32,8 @@
 #include <vector>
 
 #include "host/emulation.h"
+#include "host/fibers.h"
 #include "host/host.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KBD_HOST_ASAN 1
-#elif defined(__SANITIZE_THREAD__)
-#define KBD_HOST_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KBD_HOST_ASAN 1
-#elif __has_feature(thread_sanitizer)
-#define KBD_HOST_TSAN 1
-#endif
-#endif
-#if KBD_HOST_ASAN
-#include <sanitizer/common_interface_defs.h>
-#endif
-#if KBD_HOST_TSAN
-#include <sanitizer/tsan_interface.h>
-#endif
 
 namespace host {
 namespace {
@@ -80,31 +61,13 @@ struct Event {
     std::vector<Waiter*> waiters;  // in the order they began
 };
 
-// A stack as AddressSanitizer is told of it at a switch.
-struct StackBounds {
-    const void* bottom = nullptr;
-    std::size_t size = 0;
-};
-
-// A platform thread run as a task. Its stack is mapped with an inaccessible
-// page below it, so that an overflow faults instead of overwriting memory.
-struct Task {
-    boost::context::fiber context;  // the task while switched out; empty while it runs
-    boost::context::fiber resumer;  // while it runs: where a wait switches back to
-    StackBounds stack;              // the task's own
-    StackBounds resumerStack;       // the resuming thread's, as the last switch found it
-    void* fakeStack = nullptr;      // AddressSanitizer's frames of the task while switched out
-    void* fiber = nullptr;          // ThreadSanitizer's record of the task
-    void* resumerFiber = nullptr;   // ThreadSanitizer's record of the resuming thread
-    std::uint32_t lastError = 0;    // the task's last-error code while switched out
-};
-
 struct Thread {
     platform::ThreadBody body = nullptr;
     void* argument = nullptr;
     std::int32_t priority = 251;  // the platform's default for new threads
     bool ended = false;
-    std::unique_ptr<Task> task;  // null: an operating-system thread
+    std::unique_ptr<Fiber> task;  // null: an operating-system thread
+    std::uint32_t lastError = 0;  // a task's last-error code while switched out
 };
 
 struct Interrupt {
@@ -138,7 +101,6 @@ struct Scheduler {
 // Constructed once and never destroyed, so that the driver's thread, which
 // never ends, can never see it go away at exit.
 alignas(Scheduler) unsigned char schedulerStorage[sizeof(Scheduler)];
-alignas(std::mutex) unsigned char lockStorage[sizeof(std::mutex)];
 
 // Every platform call comes through here, several times: once constructed,
 // the check is a single load of the static's guard (std::call_once would set
@@ -146,7 +108,6 @@ alignas(std::mutex) unsigned char lockStorage[sizeof(std::mutex)];
 void Construct()
 {
     static const bool constructed = [] {
-        new (lockStorage) std::mutex;
         new (schedulerStorage) Scheduler;
         return true;
     }();
@@ -225,123 +186,29 @@ void SetEventLocked(Event* event)
 
 // ---------------------------------------------------------------- tasks
 
-// A task's stack: a guard page below it, so that an overflow faults. The
-// sanitizers are told of every switch onto or off a task's stack, by the
-// functions below, right before and right after it.
-constexpr std::size_t kTaskStackBytes = std::size_t{1024} * 1024;
-
-class TaskStackAllocator {
-public:
-    // Tells bounds where the stack is once it is allocated.
-    explicit TaskStackAllocator(StackBounds& bounds) : bounds_(&bounds) {}
-
-    boost::context::stack_context allocate()
-    {
-        boost::context::stack_context stack = stacks_.allocate();
-        bounds_->bottom = static_cast<char*>(stack.sp) - stack.size;
-        bounds_->size = stack.size;
-        return stack;
-    }
-
-    void deallocate(boost::context::stack_context& stack) noexcept { stacks_.deallocate(stack); }
-
-private:
-    StackBounds* bounds_;
-    boost::context::protected_fixedsize_stack stacks_{kTaskStackBytes};
-};
-
-void BeginStackSwitch([[maybe_unused]] void** fakeStackSave, [[maybe_unused]] StackBounds to,
-                      [[maybe_unused]] void* toFiber)
-{
-#if KBD_HOST_TSAN
-    __tsan_switch_to_fiber(toFiber, 0);
-#endif
-#if KBD_HOST_ASAN
-    __sanitizer_start_switch_fiber(fakeStackSave, to.bottom, to.size);
-#endif
-}
-
-void EndStackSwitch([[maybe_unused]] void* fakeStack, [[maybe_unused]] StackBounds* from)
-{
-#if KBD_HOST_ASAN
-    __sanitizer_finish_switch_fiber(fakeStack, from ? &from->bottom : nullptr,
-                                    from ? &from->size : nullptr);
-#endif
-}
-
-void* CurrentFiber()
-{
-#if KBD_HOST_TSAN
-    return __tsan_get_current_fiber();
-#else
-    return nullptr;
-#endif
-}
-
 // Runs a ready task on the calling thread until it waits or ends. Called
 // without the lock.
 void ResumeTask(Thread* thread)
 {
-    Task& task = *thread->task;
     runningTask = thread;
-    std::uint32_t ownLastError = detail::ExchangeLastErrorCode(task.lastError);
-    task.resumerFiber = CurrentFiber();
-    void* fakeStack = nullptr;
-    BeginStackSwitch(&fakeStack, task.stack, task.fiber);
-    task.context = std::move(task.context).resume();
-    EndStackSwitch(fakeStack, nullptr);
-    task.lastError = detail::ExchangeLastErrorCode(ownLastError);
+    std::uint32_t ownLastError = detail::ExchangeLastErrorCode(thread->lastError);
+    thread->task->Resume();
+    thread->lastError = detail::ExchangeLastErrorCode(ownLastError);
     runningTask = nullptr;
 }
 
-// On a task's stack, without the lock: switches back to the thread that
-// resumed it, and returns when the task is resumed again.
-void SuspendTask(Thread* thread)
+void RunTask(Thread* thread)
 {
-    Task& task = *thread->task;
-    BeginStackSwitch(&task.fakeStack, task.resumerStack, task.resumerFiber);
-    task.resumer = std::move(task.resumer).resume();
-    EndStackSwitch(task.fakeStack, &task.resumerStack);
-}
-
-boost::context::fiber RunTask(Thread* thread, boost::context::fiber&& resumer)
-{
-    Task& task = *thread->task;
-    EndStackSwitch(nullptr, &task.resumerStack);
-    task.resumer = std::move(resumer);
     thread->body(thread->argument);
-    {
-        std::lock_guard<std::mutex> lock(detail::EmulationLock());
-        thread->ended = true;
-        --Sched().runnable;
-    }
-    // An ended task switches away as a waiting one does and is never resumed:
-    // returning would run its last frames' exits after ThreadSanitizer was
-    // told of the switch, and unmap a stack under AddressSanitizer. Its stack
-    // stays, mostly never touched; the driver's own thread never ends.
-    SuspendTask(thread);
-    return std::move(task.resumer);
+    std::lock_guard<std::mutex> lock(detail::EmulationLock());
+    thread->ended = true;
+    --Sched().runnable;
 }
 
 void StartTaskLocked(Thread* thread)
 {
-    auto task = std::make_unique<Task>();
-    task->context = boost::context::fiber(
-        std::allocator_arg, TaskStackAllocator(task->stack),
-        [thread](boost::context::fiber&& resumer) { return RunTask(thread, std::move(resumer)); });
-#if KBD_HOST_TSAN
-    task->fiber = __tsan_create_fiber(0);
-#endif
-    thread->task = std::move(task);
+    thread->task = std::make_unique<Fiber>([thread] { RunTask(thread); });
     Sched().ready.push_back(thread);
-}
-
-void EndTaskLocked([[maybe_unused]] Task& task)
-{
-#if KBD_HOST_TSAN
-    __tsan_destroy_fiber(task.fiber);
-    task.fiber = nullptr;
-#endif
 }
 
 // Runs the ready tasks one after the other, in the order they were woken,
@@ -357,7 +224,7 @@ void RunReadyTasksLocked(std::unique_lock<std::mutex>& lock)
         ResumeTask(thread);
         lock.lock();
         if (thread->ended)
-            EndTaskLocked(*thread->task);
+            thread->task->Retire();
     }
     s.resuming = false;
     s.idle.notify_all();
@@ -434,7 +301,7 @@ void BlockLocked(Waiter& waiter, std::unique_lock<std::mutex>& lock)
 void SuspendLocked(Waiter& waiter, std::unique_lock<std::mutex>& lock)
 {
     lock.unlock();
-    SuspendTask(waiter.task);
+    waiter.task->task->Suspend();
     lock.lock();
 }
 
@@ -451,12 +318,6 @@ void RunThread(Thread* thread)
 }  // namespace
 
 namespace detail {
-
-std::mutex& EmulationLock()
-{
-    Construct();
-    return *std::launder(reinterpret_cast<std::mutex*>(lockStorage));
-}
 
 std::uint64_t NowLocked()
 {
