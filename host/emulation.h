@@ -6,16 +6,15 @@
 #include <mutex>
 
 #include "host/lock.h"
+#include "host/scheduler.h"
 #include "host/trace.h"
 
 namespace host::detail {
 
 using host::EmulationLock;
 
-std::uint64_t NowLocked();
-void TraceLocked(TraceBody body);
-void DiscardTraceLocked();
-void RaiseInterruptLocked(std::uint32_t sysIntr);
+using host::NowLocked;
+using host::TraceLocked;
 
 // Register and window accesses, by kernel address.
 std::uint32_t ReadKernelLocked(std::uint32_t address, unsigned width);
@@ -44,13 +43,8 @@ std::uint32_t ActiveConnectionsLocked();
 std::int32_t DisplayEscapeLocked(std::uint32_t escape, std::uint32_t inSize, const void* in,
                                  std::uint32_t outSize, void* out);
 
-// The calling thread's last-error code is set to code; returns the one it
-// had. Tasks share their thread's, so each keeps its own while switched out.
-std::uint32_t ExchangeLastErrorCode(std::uint32_t code);
-
 void ResetDevicesLocked();
 void ResetServicesLocked();
 void ResetRegistersLocked();
-void ResetClockLocked();
 
 }  // namespace host::detail

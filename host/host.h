@@ -7,49 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "host/faults.h"
+#include "host/interrupts.h"
+#include "host/scheduler.h"
+#include "host/threads.h"
 #include "host/trace.h"
 #include "platform/platform.h"
 
 namespace host {
-
-// ---------------------------------------------------------------- time
-// Simulated time (the default) passes only through AdvanceTime; a wait with a
-// time-out ends exactly when simulated time reaches it. Real time follows the
-// machine's clock.
-enum class ClockMode { Simulated, Real };
-void SetClockMode(ClockMode mode);
-ClockMode CurrentClockMode();
-
-// Milliseconds since the emulation started (or was last reset).
-std::uint64_t Now();
-
-// Lets ms milliseconds pass. Simulated: every time-out that falls due in that
-// span fires at its own instant, one at the very end included, and the call
-// returns when the driver's threads are idle again. Real: sleeps.
-void AdvanceTime(std::uint64_t ms);
-
-// Returns when every thread started through the platform is blocked in a wait
-// or has ended.
-void WaitUntilIdle();
 
 // Puts every device model, fault, registry value, window, the shared page,
 // the clock and the trace back to their defaults. Threads and events the
 // driver created are kept. For tests.
 void ResetEmulation();
 
-// ---------------------------------------------------------------- threads
-// With the simulated clock, the threads the driver starts run as tasks: one
-// at a time, on the thread that calls WaitUntilIdle or AdvanceTime, each from
-// its wake-up until it waits again. With the real clock they are the
-// operating system's threads, and so they are with the simulated clock once
-// this asks for them, for tests about concurrency. Either applies to threads
-// started afterwards; choose the clock before the driver starts, too.
-void UseSystemThreads(bool use);
-
 // ---------------------------------------------------------------- interrupts
-// Fires a system interrupt: sets its bound event, or keeps it pending until
-// the interrupt is acknowledged when it is still being serviced.
-void RaiseInterrupt(std::uint32_t sysIntr);
 inline constexpr std::uint32_t kKeyboardInterrupt = 29;
 
 // ---------------------------------------------------------------- keyboard controller
@@ -119,14 +91,5 @@ void FailThreadPriority(bool fail);
 // ---------------------------------------------------------------- for QZlib
 // Maps a window onto kernel address space; false when the mapping fails.
 bool MapKernelWindow(std::uint32_t kernelAddress, std::uint32_t size, std::uintptr_t* window);
-
-// ---------------------------------------------------------------- observations
-std::int32_t ThreadPriority(platform::Handle thread);
-// The thread started through the platform that the caller runs as, task or
-// not; null for any other thread.
-platform::Handle CurrentThread();
-// How many waits of threads started through the platform have returned,
-// for whatever reason, since the emulation started (or was last reset).
-std::uint64_t DriverThreadWakeups();
 
 }  // namespace host

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "host/emulation.h"
+#include "host/faults.h"
 #include "host/handheld.h"
 #include "host/host.h"
+#include "host/scheduler.h"
 #include "platform/platform.h"
 
 namespace host {
 namespace {
-
-thread_local std::uint32_t lastError = 0;
 
 struct Device {
     detail::DeviceKind kind;
@@ -87,8 +87,9 @@ void ResetEmulation()
     detail::ResetDevicesLocked();
     detail::ResetServicesLocked();
     detail::ResetRegistersLocked();
-    detail::ResetClockLocked();
-    detail::DiscardTraceLocked();
+    FaultsLocked() = Faults{};
+    ResetClockLocked();
+    DiscardTraceLocked();
 }
 
 void RegistrySetBinary(platform::RegistryRoot root, const std::string& path,
@@ -130,27 +131,9 @@ std::uint32_t RegistryOpenCount()
 
 }  // namespace host
 
-namespace host::detail {
-
-std::uint32_t ExchangeLastErrorCode(std::uint32_t code)
-{
-    return std::exchange(lastError, code);
-}
-
-}  // namespace host::detail
-
 namespace platform {
 
 using host::detail::EmulationLock;
-
-void SetLastErrorCode(std::uint32_t code)
-{
-    host::lastError = code;
-}
-std::uint32_t LastErrorCode()
-{
-    return host::lastError;
-}
 
 // ---------------------------------------------------------------- devices
 

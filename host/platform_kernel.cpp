@@ -1,0 +1,119 @@
+// The kernel's share of the platform interface, as the emulation provides
+// it: the last-error code, events and waits, the tick count, threads and
+// system interrupts. Each call takes the emulation's lock and goes to the
+// object that answers it.
+
+#include <cstdint>
+#include <mutex>
+
+#include "host/emulation.h"
+#include "host/events.h"
+#include "host/host.h"
+#include "host/interrupts.h"
+#include "host/lock.h"
+#include "host/scheduler.h"
+#include "host/threads.h"
+#include "host/trace.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+void SetLastErrorCode(std::uint32_t code)
+{
+    host::CallerLastErrorCode() = code;
+}
+
+std::uint32_t LastErrorCode()
+{
+    return host::CallerLastErrorCode();
+}
+
+// ---------------------------------------------------------------- events
+
+Handle CreateEventObject(bool manualReset, bool initiallySignalled, const char* name)
+{
+    host::Guard lock;
+    return host::TheEvents().CreateLocked(manualReset, initiallySignalled, name);
+}
+
+bool SetEventObject(Handle handle)
+{
+    host::Guard lock;
+    host::Event* event = host::TheEvents().FindLocked(handle);
+    if (event)
+        host::Events::SetLocked(*event);
+    return event != nullptr;
+}
+
+bool ResetEventObject(Handle handle)
+{
+    host::Guard lock;
+    host::Event* event = host::TheEvents().FindLocked(handle);
+    if (event)
+        event->signalled = false;
+    return event != nullptr;
+}
+
+bool PulseEventObject(Handle handle)
+{
+    host::Guard lock;
+    host::Event* event = host::TheEvents().FindLocked(handle);
+    if (event)
+        host::Events::PulseLocked(*event);
+    return event != nullptr;
+}
+
+std::uint32_t WaitForEvent(Handle handle, std::uint32_t timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(host::EmulationLock());
+    host::Event* event = host::TheEvents().FindLocked(handle);
+    if (!event)
+        return kWaitFailed;
+    return host::Events::WaitLocked(*event, timeoutMs, lock);
+}
+
+// ---------------------------------------------------------------- time
+
+std::uint32_t TickCount()
+{
+    host::Guard lock;
+    return static_cast<std::uint32_t>(host::NowLocked());
+}
+
+// ---------------------------------------------------------------- threads
+
+Handle StartThread(ThreadBody body, void* argument)
+{
+    host::Guard lock;
+    return host::TheThreads().StartLocked(body, argument);
+}
+
+bool SetThreadPriority(Handle handle, std::int32_t priority)
+{
+    host::Guard lock;
+    return host::TheThreads().SetPriorityLocked(handle, priority);
+}
+
+// ---------------------------------------------------------------- interrupts
+
+bool BindInterrupt(std::uint32_t sysIntr, Handle handle)
+{
+    host::Guard lock;
+    host::Event* event = host::TheEvents().FindLocked(handle);
+    if (event)
+        host::TheInterrupts().BindLocked(sysIntr, *event);
+    return event != nullptr;
+}
+
+void AcknowledgeInterrupt(std::uint32_t sysIntr)
+{
+    host::Guard lock;
+    bool stillRaised = false;
+    if (sysIntr == host::kKeyboardInterrupt) {
+        host::TraceLocked(host::AckLine{});
+        stillRaised = host::detail::KeyboardAcknowledgedLocked();
+    }
+    host::TheInterrupts().AcknowledgeLocked(sysIntr, stillRaised);
+}
+
+}  // namespace platform
