@@ -22,6 +22,23 @@ struct Faults {
     bool threadCreationFails = false;
     // Setting a thread's priority fails.
     bool threadPriorityFails = false;
+
+    // ------------------------------------------------ the controller link
+    // The controller's busy line stays high, so that it clocks nothing. The
+    // next fault sets it when it strikes.
+    bool busyStuck = false;
+    // The busy line sticks high in the middle of a frame, once this many
+    // bytes of it have been exchanged (negative: never).
+    int busyStuckAfterBytes = -1;
+    // The direct path announces this count whatever the controller holds
+    // (negative: what it holds).
+    int announcedCount = -1;
+    // This many SPI transactions to come fail. Each failure counts it down.
+    std::uint32_t spiFailures = 0;
+
+    // ------------------------------------------------ the display
+    // Every display escape fails.
+    bool displayFails = false;
 };
 
 // The faults in force. Under the lock.

@@ -1,19 +1,18 @@
 // The kernel's share of the platform interface, as the emulation provides
 // it: the last-error code, events and waits, the tick count, threads and
 // system interrupts. Each call takes the emulation's lock and goes to the
-// object that answers it.
+// object that answers it; an acknowledged interrupt asks the simulated
+// handheld whether its device still raises it.
 
 #include <cstdint>
 #include <mutex>
 
-#include "host/emulation.h"
 #include "host/events.h"
-#include "host/host.h"
 #include "host/interrupts.h"
 #include "host/lock.h"
 #include "host/scheduler.h"
+#include "host/simulated_handheld.h"
 #include "host/threads.h"
-#include "host/trace.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -108,11 +107,7 @@ bool BindInterrupt(std::uint32_t sysIntr, Handle handle)
 void AcknowledgeInterrupt(std::uint32_t sysIntr)
 {
     host::Guard lock;
-    bool stillRaised = false;
-    if (sysIntr == host::kKeyboardInterrupt) {
-        host::TraceLocked(host::AckLine{});
-        stillRaised = host::detail::KeyboardAcknowledgedLocked();
-    }
+    bool stillRaised = host::TheHandheld().InterruptAcknowledgedLocked(sysIntr);
     host::TheInterrupts().AcknowledgeLocked(sysIntr, stillRaised);
 }
 
