@@ -16,6 +16,21 @@
 #include "platform/platform.h"
 
 namespace platform {
+namespace {
+
+// Under the lock, does what f says to the event a handle stands for; false
+// when the handle stands for none.
+template <typename F>
+bool WithEvent(Handle handle, F f)
+{
+    host::Guard lock;
+    host::Event* event = host::TheEvents().FindLocked(handle);
+    if (event)
+        f(*event);
+    return event != nullptr;
+}
+
+}  // namespace
 
 void SetLastErrorCode(std::uint32_t code)
 {
@@ -37,29 +52,17 @@ Handle CreateEventObject(bool manualReset, bool initiallySignalled, const char* 
 
 bool SetEventObject(Handle handle)
 {
-    host::Guard lock;
-    host::Event* event = host::TheEvents().FindLocked(handle);
-    if (event)
-        host::Events::SetLocked(*event);
-    return event != nullptr;
+    return WithEvent(handle, host::Events::SetLocked);
 }
 
 bool ResetEventObject(Handle handle)
 {
-    host::Guard lock;
-    host::Event* event = host::TheEvents().FindLocked(handle);
-    if (event)
-        event->signalled = false;
-    return event != nullptr;
+    return WithEvent(handle, [](host::Event& event) { event.signalled = false; });
 }
 
 bool PulseEventObject(Handle handle)
 {
-    host::Guard lock;
-    host::Event* event = host::TheEvents().FindLocked(handle);
-    if (event)
-        host::Events::PulseLocked(*event);
-    return event != nullptr;
+    return WithEvent(handle, host::Events::PulseLocked);
 }
 
 std::uint32_t WaitForEvent(Handle handle, std::uint32_t timeoutMs)
@@ -97,11 +100,9 @@ bool SetThreadPriority(Handle handle, std::int32_t priority)
 
 bool BindInterrupt(std::uint32_t sysIntr, Handle handle)
 {
-    host::Guard lock;
-    host::Event* event = host::TheEvents().FindLocked(handle);
-    if (event)
-        host::TheInterrupts().BindLocked(sysIntr, *event);
-    return event != nullptr;
+    return WithEvent(handle, [sysIntr](host::Event& event) {
+        host::TheInterrupts().BindLocked(sysIntr, event);
+    });
 }
 
 void AcknowledgeInterrupt(std::uint32_t sysIntr)
