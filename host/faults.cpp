@@ -3,12 +3,17 @@
 #include "host/faults.h"
 
 namespace host {
+namespace {
+
+// Constant-initialised and with nothing to destroy: there from before the
+// first call to after the last, at no cost per look.
+constinit Faults faultsInForce;
+
+}  // namespace
 
 Faults& FaultsLocked()
 {
-    // Never destroyed: the driver's thread may still look at a fault at exit.
-    static Faults* const faults = new Faults;
-    return *faults;
+    return faultsInForce;
 }
 
 Faults CurrentFaults()

@@ -10,10 +10,13 @@
 namespace platform {
 namespace {
 
+// Looked up once: the driver's tightest loops poll registers.
+host::Handheld& handheld = host::TheHandheld();
+const host::KernelWindows& windows = host::TheKernelWindows();
+
 std::uint32_t ReadLocked(RegisterAddress address, unsigned width)
 {
-    return host::TheHandheld().ReadLocked(host::TheKernelWindows().KernelAddressLocked(address),
-                                          width);
+    return handheld.ReadLocked(windows.KernelAddressLocked(address), width);
 }
 
 }  // namespace
@@ -39,7 +42,7 @@ std::uint32_t ReadRegister32(RegisterAddress address)
 void WriteRegister32(RegisterAddress address, std::uint32_t value)
 {
     host::Guard lock;
-    host::TheHandheld().WriteLocked(host::TheKernelWindows().KernelAddressLocked(address), value);
+    handheld.WriteLocked(windows.KernelAddressLocked(address), value);
 }
 
 }  // namespace platform
