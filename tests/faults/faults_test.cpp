@@ -423,10 +423,10 @@ const TranslationFault kTranslationFaults[] = {
      [] { host::TheHandheld().registry.DeleteKey(platform::RegistryRoot::CurrentUser, kLetterSwitchKey); }, {}},
     {"LetterSwitchValueMissing", nullptr,
      [] { host::TheHandheld().registry.DeleteValue(platform::RegistryRoot::CurrentUser, kLetterSwitchKey,
-                                    kLetterSwitchValue); }, {}},
+                                                   kLetterSwitchValue); }, {}},
     {"LetterSwitchValueTooLong", nullptr,
      [] { host::TheHandheld().registry.SetBinary(platform::RegistryRoot::CurrentUser, kLetterSwitchKey,
-                                  kLetterSwitchValue, {1, 1, 1, 1, 1, 1, 1, 1}); }, {}},
+                                                 kLetterSwitchValue, {1, 1, 1, 1, 1, 1, 1, 1}); }, {}},
 };
 // clang-format on
 
@@ -486,17 +486,17 @@ struct StartUpFault {
 
 // clang-format off
 const StartUpFault kStartUpFaults[] = {
-//   name                        fault                                              result announced thread                keys
-    {"GpioWindowNotMapped",      [] { host::SetFault(&host::Faults::mappingsUntilFailure, 1); },                     1,     false,    "thread 145 ok",      false},
-    {"SharedPageNotMapped",      [] { host::SetFault(&host::Faults::mappingsUntilFailure, 2); },                     1,     false,    "thread 145 ok",      false},
-    {"StandbyEventNotCreated",   [] { host::SetFault(&host::Faults::namedEventCreationFails, true); },       1,     false,    "thread 145 ok",      false},
-    {"SpiDriverAbsent",          [] { host::TheHandheld().spi.SetPresent(false); },               1,     false,    "thread 145 ok",      false},
-    {"ControlWindowNotMapped",   [] { host::SetFault(&host::Faults::mappingsUntilFailure, 3); },                     1,     false,    "thread 145 ok",      true},
-    {"ThreadNotCreated",         [] { host::SetFault(&host::Faults::threadCreationFails, true); },           0,     true,     nullptr,              false},
-    {"PriorityNotSet",           [] { host::SetFault(&host::Faults::threadPriorityFails, true); },           0,     true,     "thread 145 failed",  true},
+//   name                        fault                                                                 result announced thread                keys
+    {"GpioWindowNotMapped",      [] { host::SetFault(&host::Faults::mappingsUntilFailure, 1); },       1,     false,    "thread 145 ok",      false},
+    {"SharedPageNotMapped",      [] { host::SetFault(&host::Faults::mappingsUntilFailure, 2); },       1,     false,    "thread 145 ok",      false},
+    {"StandbyEventNotCreated",   [] { host::SetFault(&host::Faults::namedEventCreationFails, true); }, 1,     false,    "thread 145 ok",      false},
+    {"SpiDriverAbsent",          [] { host::TheHandheld().spi.SetPresent(false); },                    1,     false,    "thread 145 ok",      false},
+    {"ControlWindowNotMapped",   [] { host::SetFault(&host::Faults::mappingsUntilFailure, 3); },       1,     false,    "thread 145 ok",      true},
+    {"ThreadNotCreated",         [] { host::SetFault(&host::Faults::threadCreationFails, true); },     0,     true,     nullptr,              false},
+    {"PriorityNotSet",           [] { host::SetFault(&host::Faults::threadPriorityFails, true); },     0,     true,     "thread 145 failed",  true},
     {"PriorityValueMalformed",   [] { host::TheHandheld().registry.SetBinary(platform::RegistryRoot::LocalMachine,
-                                                              kbd::kPriorityKey, "Priority256", {100}); },
-                                                                                    1,     true,     "thread 145 ok",      true},
+                                                                             kbd::kPriorityKey, "Priority256", {100}); },
+                                                                                                       1,     true,     "thread 145 ok",      true},
 };
 // clang-format on
 
