@@ -36,7 +36,8 @@ bool SpiDriver::TransactionLocked(Controller& controller, std::uint32_t code, co
     bool readsCodes = input && inSize >= 1 && input[0] == handheld::kReadKeyCodes;
     if (ok && readsCodes && out) {
         line.out = controller.HandOutCodesLocked(std::min(outSize, handheld::kSpiMaxCodes));
-        std::memcpy(out, line.out.data(), line.out.size());
+        if (!line.out.empty())
+            std::memcpy(out, line.out.data(), line.out.size());
     } else if (ok && input[0] == 0x95) {
         if (inSize >= 3)
             controller.TakeSettingLocked((std::uint32_t{input[1]} << 8) | input[2]);
