@@ -16,10 +16,4 @@ Faults& FaultsLocked()
     return faultsInForce;
 }
 
-Faults CurrentFaults()
-{
-    Guard lock;
-    return FaultsLocked();
-}
-
 }  // namespace host

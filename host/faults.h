@@ -44,9 +44,6 @@ struct Faults {
 // The faults in force. Under the lock.
 Faults& FaultsLocked();
 
-// A copy of the faults in force.
-Faults CurrentFaults();
-
 // Sets one fault: SetFault(&Faults::threadCreationFails, true).
 template <typename Field>
 void SetFault(Field Faults::*field, std::type_identity_t<Field> value)
