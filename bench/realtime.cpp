@@ -125,7 +125,7 @@ bool StartBareWaiter()
 // receiving its event, in nanoseconds; 0 when no event came.
 std::int64_t KeyLatency(std::uint8_t code)
 {
-    host::ControllerQueue({code});
+    host::TheHandheld().controller.Queue({code});
     callbacks.count.store(0, std::memory_order_relaxed);
     std::int64_t raised = NowNs();
     host::RaiseInterrupt(host::kKeyboardInterrupt);
@@ -192,10 +192,10 @@ void BM_RepeatPeriod(benchmark::State& state)
     auto hold = std::chrono::duration<double, std::milli>(delayMs + periodMs / 2) + kRepeatSpan;
     for (auto _ : state) {
         callbacks.count.store(0, std::memory_order_relaxed);
-        host::ControllerQueue({kPressA});
+        host::TheHandheld().controller.Queue({kPressA});
         host::RaiseInterrupt(host::kKeyboardInterrupt);
         std::this_thread::sleep_for(hold);
-        host::ControllerQueue({kReleaseA});
+        host::TheHandheld().controller.Queue({kReleaseA});
         host::RaiseInterrupt(host::kKeyboardInterrupt);
         host::WaitUntilIdle();
     }

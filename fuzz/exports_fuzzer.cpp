@@ -373,10 +373,11 @@ void SetModes(FuzzedDataProvider& input)
     kbd::translation.altGrLock.store(input.ConsumeBool() ? 1 : 0);
     kbd::translation.numOverlay.store(input.ConsumeBool() ? 1 : 0);
     if (input.ConsumeBool())
-        host::RegistrySetDword(platform::RegistryRoot::CurrentUser, "SOFTWARE\\QZ", "NRDkbswitch",
-                               input.ConsumeIntegral<std::uint32_t>());
+        host::TheHandheld().registry.SetDword(platform::RegistryRoot::CurrentUser, "SOFTWARE\\QZ",
+                                              "NRDkbswitch",
+                                              input.ConsumeIntegral<std::uint32_t>());
     else
-        host::RegistryDeleteKey(platform::RegistryRoot::CurrentUser, "SOFTWARE\\QZ");
+        host::TheHandheld().registry.DeleteKey(platform::RegistryRoot::CurrentUser, "SOFTWARE\\QZ");
 }
 
 void ResetDriver()

@@ -442,16 +442,18 @@ public:
                 PowerHandler(input_.ConsumeBool() ? 1 : 0);
                 break;
             case 7:
-                host::SpiFailNext(input_.ConsumeIntegralInRange<std::uint32_t>(0, 3));
+                host::SetFault(&host::Faults::spiFailures,
+                               input_.ConsumeIntegralInRange<std::uint32_t>(0, 3));
                 break;
             case 8:
                 // Mostly freed: a stuck line costs a power-on a hundred
                 // thousand polls (see PowerHandler).
                 busyStuck_ = input_.ConsumeIntegralInRange(0, 7) == 0;
-                host::ControllerSetBusyStuck(busyStuck_);
+                host::SetFault(&host::Faults::busyStuck, busyStuck_);
                 break;
             case 9:
-                host::ControllerSetAnnouncedCount(input_.ConsumeIntegralInRange(-1, 255));
+                host::SetFault(&host::Faults::announcedCount,
+                               input_.ConsumeIntegralInRange(-1, 255));
                 break;
             case 10: {
                 const std::int32_t settings[2] = {input_.ConsumeIntegral<std::int32_t>(),
@@ -477,7 +479,7 @@ private:
 
     void Queue(const std::vector<std::uint8_t>& codes)
     {
-        host::ControllerQueue(codes);
+        host::TheHandheld().controller.Queue(codes);
         checker_.Queued(codes);
     }
 
@@ -501,7 +503,7 @@ private:
     {
         if (busyStuck_ && off == 0 && stuckPowerOnRan_) {
             busyStuck_ = false;
-            host::ControllerSetBusyStuck(false);
+            host::SetFault(&host::Faults::busyStuck, false);
         }
         if (busyStuck_ && off == 0)
             stuckPowerOnRan_ = true;
@@ -513,28 +515,30 @@ private:
     {
         switch (input_.ConsumeIntegralInRange(0, 6)) {
             case 0:
-                host::UtilitySetPresent(input_.ConsumeBool());
+                host::TheHandheld().utility.SetPresent(input_.ConsumeBool());
                 break;
             case 1:
-                host::DisplaySetPowerState(input_.ConsumeIntegralInRange<std::uint32_t>(0, 5));
+                host::TheHandheld().display.SetPowerState(
+                    input_.ConsumeIntegralInRange<std::uint32_t>(0, 5));
                 break;
             case 2:
-                host::DisplaySetFail(input_.ConsumeBool());
+                host::SetFault(&host::Faults::displayFails, input_.ConsumeBool());
                 break;
             case 3:
-                host::RasSetActiveConnections(input_.ConsumeIntegralInRange<std::uint32_t>(0, 2));
+                host::TheHandheld().remoteAccess.SetActiveConnections(
+                    input_.ConsumeIntegralInRange<std::uint32_t>(0, 2));
                 break;
             case 4:
-                host::WindowQzutilSetPresent(input_.ConsumeBool());
+                host::TheHandheld().windows.SetQzutilPresent(input_.ConsumeBool());
                 break;
             case 5:
-                host::SharedPageWrite32(
+                host::TheHandheld().sharedPage.Write32(
                     kbd::kSharedChordWindow,
                     input_.ConsumeBool() ? 0 : input_.ConsumeIntegral<std::uint32_t>());
                 break;
             default:
-                host::SharedPageWrite16(kbd::kSharedKeyboardSetting,
-                                        input_.ConsumeIntegral<std::uint16_t>());
+                host::TheHandheld().sharedPage.Write16(kbd::kSharedKeyboardSetting,
+                                                       input_.ConsumeIntegral<std::uint16_t>());
                 break;
         }
     }

@@ -1,190 +1,64 @@
-// The scheduler: time, events, waits, threads and system interrupts.
-//
-// Simulated time moves only when AdvanceTime says so, and every thread
-// started through the platform is accounted for: it is runnable until it
-// blocks in a wait, and runnable again the moment something wakes it (the
-// waker marks it, under the lock). "Idle" is therefore an exact condition,
-// not a guess, and a run of the same scenario always takes the same steps.
-//
-// With the simulated clock each of those threads is a task: a stack of its
-// own, run on the thread that waits for the emulation to be idle
-// (WaitUntilIdle, AdvanceTime) from the moment it is woken until it waits
-// again, when it switches back. Handing control is then a switch of stacks
-// in user space instead of a round trip through the kernel's scheduler, and
-// the order of a run follows from the order of wake-ups alone. With the real
-// clock, and where concurrency itself is under test, they are the operating
-// system's threads, blocked on condition variables. Both kinds share the
-// events, the waits, the interrupts and the count of runnable threads that
-// idleness is.
+// The scheduler: the clock, the waits, tasks and operating-system threads,
+// and idleness.
+
+#include "host/scheduler.h"
 
 #include <algorithm>
-#include <boost/context/fiber.hpp>
-#include <boost/context/protected_fixedsize_stack.hpp>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
-#include <map>
-#include <memory>
-#include <new>
-#include <set>
-#include <string>
 #include <thread>
 #include <utility>
-#include <vector>
 
-#include "host/emulation.h"
-#include "host/host.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KBD_HOST_ASAN 1
-#elif defined(__SANITIZE_THREAD__)
-#define KBD_HOST_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KBD_HOST_ASAN 1
-#elif __has_feature(thread_sanitizer)
-#define KBD_HOST_TSAN 1
-#endif
-#endif
-#if KBD_HOST_ASAN
-#include <sanitizer/common_interface_defs.h>
-#endif
-#if KBD_HOST_TSAN
-#include <sanitizer/tsan_interface.h>
-#endif
+#include "host/fibers.h"
+#include "host/lock.h"
 
 namespace host {
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-struct Event;
-struct Thread;
 
 struct Waiter {
-    Event* event = nullptr;
+    WaitQueue* queue = nullptr;  // the waits on the object waited for
     bool timed = false;
     std::uint64_t deadline = 0;
-    bool driverThread = false;  // a thread started through the platform: counts for idleness
-    Thread* task = nullptr;     // that thread, when it is a task; its wake-up makes it ready
+    bool driverThread = false;        // a thread started through the platform: counts for idleness
+    ScheduledThread* task = nullptr;  // that thread, when it is a task; its wake-up makes it ready
     bool woken = false;
     std::uint32_t result = 0;
     std::condition_variable wake;  // what an operating-system thread blocks on
 };
 
-struct Event {
-    bool manualReset = false;
-    bool signalled = false;
-    std::string name;
-    std::vector<Waiter*> waiters;  // in the order they began
-};
+namespace {
 
-// A stack as AddressSanitizer is told of it at a switch.
-struct StackBounds {
-    const void* bottom = nullptr;
-    std::size_t size = 0;
-};
+using Clock = std::chrono::steady_clock;
 
-// A platform thread run as a task. Its stack is mapped with an inaccessible
-// page below it, so that an overflow faults instead of overwriting memory.
-struct Task {
-    boost::context::fiber context;  // the task while switched out; empty while it runs
-    boost::context::fiber resumer;  // while it runs: where a wait switches back to
-    StackBounds stack;              // the task's own
-    StackBounds resumerStack;       // the resuming thread's, as the last switch found it
-    void* fakeStack = nullptr;      // AddressSanitizer's frames of the task while switched out
-    void* fiber = nullptr;          // ThreadSanitizer's record of the task
-    void* resumerFiber = nullptr;   // ThreadSanitizer's record of the resuming thread
-    std::uint32_t lastError = 0;    // the task's last-error code while switched out
-};
-
-struct Thread {
-    platform::ThreadBody body = nullptr;
-    void* argument = nullptr;
-    std::int32_t priority = 251;  // the platform's default for new threads
-    bool ended = false;
-    std::unique_ptr<Task> task;  // null: an operating-system thread
-};
-
-struct Interrupt {
-    Event* event = nullptr;
-    bool inService = false;  // fired and not yet acknowledged
-    bool pending = false;    // raised again while in service
-};
-
-// Handles are never freed: the driver keeps its events and threads for the
-// life of the process, and a stale handle must still be recognisable.
 struct Scheduler {
     ClockMode mode = ClockMode::Simulated;
     std::uint64_t simulatedNow = 0;
     Clock::time_point realStart = Clock::now();
     int runnable = 0;  // platform threads neither waiting nor ended, tasks ready to run included
     std::condition_variable idle;
-    bool systemThreads = false;    // start operating-system threads with the simulated clock too
-    std::deque<Thread*> ready;     // tasks woken and not resumed yet, in the order woken
-    bool resuming = false;         // some thread is running the ready tasks
-    std::vector<Waiter*> waiters;  // every wait in progress, in the order they began
-    std::set<Event*> events;
-    std::map<std::string, Event*> namedEvents;
-    std::set<Thread*> threads;
-    std::map<std::uint32_t, Interrupt> interrupts;
-    bool failNamedEvent = false;
-    bool failThread = false;
-    bool failPriority = false;
+    bool systemThreads = false;  // start operating-system threads with the simulated clock too
+    std::deque<ScheduledThread*> ready;  // tasks woken and not resumed yet, in the order woken
+    bool resuming = false;               // some thread is running the ready tasks
+    std::vector<Waiter*> waiters;        // every wait in progress, in the order they began
     std::uint64_t driverThreadWakeups = 0;
 };
 
-// Constructed once and never destroyed, so that the driver's thread, which
-// never ends, can never see it go away at exit.
-alignas(Scheduler) unsigned char schedulerStorage[sizeof(Scheduler)];
-alignas(std::mutex) unsigned char lockStorage[sizeof(std::mutex)];
-
-// Every platform call comes through here, several times: once constructed,
-// the check is a single load of the static's guard (std::call_once would set
-// thread-locals and call pthread_once each time).
-void Construct()
-{
-    static const bool constructed = [] {
-        new (lockStorage) std::mutex;
-        new (schedulerStorage) Scheduler;
-        return true;
-    }();
-    (void)constructed;
-}
-
 Scheduler& Sched()
 {
-    Construct();
-    return *std::launder(reinterpret_cast<Scheduler*>(schedulerStorage));
+    // Constructed once and never destroyed, so that the driver's thread,
+    // which never ends, can never see it go away at exit.
+    static Scheduler* const scheduler = new Scheduler;
+    return *scheduler;
 }
 
 // The platform thread this operating-system thread was started as, if any.
-thread_local Thread* systemThread = nullptr;
+thread_local ScheduledThread* systemThread = nullptr;
 // The task this operating-system thread is running, if any. Code on a task's
 // stack reads it only before the task first switches away: a task may be
 // resumed by another thread, whose copy the compiler could not know to use.
-thread_local Thread* runningTask = nullptr;
+thread_local ScheduledThread* runningTask = nullptr;
+thread_local std::uint32_t lastError = 0;
 
-// The platform thread the caller runs as, task or not; null for others.
-Thread* CurrentPlatformThread()
-{
-    return runningTask ? runningTask : systemThread;
-}
-
-Event* FindEvent(platform::Handle handle)
-{
-    auto* event = static_cast<Event*>(handle);
-    return Sched().events.count(event) ? event : nullptr;
-}
-
-Thread* FindThread(platform::Handle handle)
-{
-    auto* thread = static_cast<Thread*>(handle);
-    return Sched().threads.count(thread) ? thread : nullptr;
-}
-
-// Waits are few at a time, so a vector keeps them: no allocation per wait.
 void Forget(std::vector<Waiter*>& waiters, Waiter* waiter)
 {
     waiters.erase(std::find(waiters.begin(), waiters.end(), waiter));
@@ -193,7 +67,7 @@ void Forget(std::vector<Waiter*>& waiters, Waiter* waiter)
 void WakeLocked(Waiter* waiter, std::uint32_t result)
 {
     Scheduler& s = Sched();
-    Forget(waiter->event->waiters, waiter);
+    Forget(*waiter->queue, waiter);
     Forget(s.waiters, waiter);
     waiter->woken = true;
     waiter->result = result;
@@ -210,138 +84,25 @@ void WakeLocked(Waiter* waiter, std::uint32_t result)
         s.idle.notify_all();
 }
 
-void SetEventLocked(Event* event)
-{
-    if (event->manualReset) {
-        event->signalled = true;
-        while (!event->waiters.empty())
-            WakeLocked(event->waiters.front(), platform::kWaitSignalled);
-    } else if (!event->waiters.empty()) {
-        WakeLocked(event->waiters.front(), platform::kWaitSignalled);
-    } else {
-        event->signalled = true;
-    }
-}
-
 // ---------------------------------------------------------------- tasks
-
-// A task's stack: a guard page below it, so that an overflow faults. The
-// sanitizers are told of every switch onto or off a task's stack, by the
-// functions below, right before and right after it.
-constexpr std::size_t kTaskStackBytes = std::size_t{1024} * 1024;
-
-class TaskStackAllocator {
-public:
-    // Tells bounds where the stack is once it is allocated.
-    explicit TaskStackAllocator(StackBounds& bounds) : bounds_(&bounds) {}
-
-    boost::context::stack_context allocate()
-    {
-        boost::context::stack_context stack = stacks_.allocate();
-        bounds_->bottom = static_cast<char*>(stack.sp) - stack.size;
-        bounds_->size = stack.size;
-        return stack;
-    }
-
-    void deallocate(boost::context::stack_context& stack) noexcept { stacks_.deallocate(stack); }
-
-private:
-    StackBounds* bounds_;
-    boost::context::protected_fixedsize_stack stacks_{kTaskStackBytes};
-};
-
-void BeginStackSwitch([[maybe_unused]] void** fakeStackSave, [[maybe_unused]] StackBounds to,
-                      [[maybe_unused]] void* toFiber)
-{
-#if KBD_HOST_TSAN
-    __tsan_switch_to_fiber(toFiber, 0);
-#endif
-#if KBD_HOST_ASAN
-    __sanitizer_start_switch_fiber(fakeStackSave, to.bottom, to.size);
-#endif
-}
-
-void EndStackSwitch([[maybe_unused]] void* fakeStack, [[maybe_unused]] StackBounds* from)
-{
-#if KBD_HOST_ASAN
-    __sanitizer_finish_switch_fiber(fakeStack, from ? &from->bottom : nullptr,
-                                    from ? &from->size : nullptr);
-#endif
-}
-
-void* CurrentFiber()
-{
-#if KBD_HOST_TSAN
-    return __tsan_get_current_fiber();
-#else
-    return nullptr;
-#endif
-}
 
 // Runs a ready task on the calling thread until it waits or ends. Called
 // without the lock.
-void ResumeTask(Thread* thread)
+void ResumeTask(ScheduledThread* thread)
 {
-    Task& task = *thread->task;
     runningTask = thread;
-    std::uint32_t ownLastError = detail::ExchangeLastErrorCode(task.lastError);
-    task.resumerFiber = CurrentFiber();
-    void* fakeStack = nullptr;
-    BeginStackSwitch(&fakeStack, task.stack, task.fiber);
-    task.context = std::move(task.context).resume();
-    EndStackSwitch(fakeStack, nullptr);
-    task.lastError = detail::ExchangeLastErrorCode(ownLastError);
+    std::uint32_t ownLastError = std::exchange(lastError, thread->lastError);
+    thread->task->Resume();
+    thread->lastError = std::exchange(lastError, ownLastError);
     runningTask = nullptr;
 }
 
-// On a task's stack, without the lock: switches back to the thread that
-// resumed it, and returns when the task is resumed again.
-void SuspendTask(Thread* thread)
+void RunTask(ScheduledThread* thread)
 {
-    Task& task = *thread->task;
-    BeginStackSwitch(&task.fakeStack, task.resumerStack, task.resumerFiber);
-    task.resumer = std::move(task.resumer).resume();
-    EndStackSwitch(task.fakeStack, &task.resumerStack);
-}
-
-boost::context::fiber RunTask(Thread* thread, boost::context::fiber&& resumer)
-{
-    Task& task = *thread->task;
-    EndStackSwitch(nullptr, &task.resumerStack);
-    task.resumer = std::move(resumer);
     thread->body(thread->argument);
-    {
-        std::lock_guard<std::mutex> lock(detail::EmulationLock());
-        thread->ended = true;
-        --Sched().runnable;
-    }
-    // An ended task switches away as a waiting one does and is never resumed:
-    // returning would run its last frames' exits after ThreadSanitizer was
-    // told of the switch, and unmap a stack under AddressSanitizer. Its stack
-    // stays, mostly never touched; the driver's own thread never ends.
-    SuspendTask(thread);
-    return std::move(task.resumer);
-}
-
-void StartTaskLocked(Thread* thread)
-{
-    auto task = std::make_unique<Task>();
-    task->context = boost::context::fiber(
-        std::allocator_arg, TaskStackAllocator(task->stack),
-        [thread](boost::context::fiber&& resumer) { return RunTask(thread, std::move(resumer)); });
-#if KBD_HOST_TSAN
-    task->fiber = __tsan_create_fiber(0);
-#endif
-    thread->task = std::move(task);
-    Sched().ready.push_back(thread);
-}
-
-void EndTaskLocked([[maybe_unused]] Task& task)
-{
-#if KBD_HOST_TSAN
-    __tsan_destroy_fiber(task.fiber);
-    task.fiber = nullptr;
-#endif
+    Guard lock;
+    thread->ended = true;
+    --Sched().runnable;
 }
 
 // Runs the ready tasks one after the other, in the order they were woken,
@@ -351,13 +112,13 @@ void RunReadyTasksLocked(std::unique_lock<std::mutex>& lock)
     Scheduler& s = Sched();
     s.resuming = true;
     while (!s.ready.empty()) {
-        Thread* thread = s.ready.front();
+        ScheduledThread* thread = s.ready.front();
         s.ready.pop_front();
         lock.unlock();
         ResumeTask(thread);
         lock.lock();
         if (thread->ended)
-            EndTaskLocked(*thread->task);
+            thread->task->Retire();
     }
     s.resuming = false;
     s.idle.notify_all();
@@ -377,6 +138,20 @@ void WaitUntilIdleLocked(std::unique_lock<std::mutex>& lock)
             s.idle.wait(lock);
     }
 }
+
+// ---------------------------------------------------------------- operating-system threads
+
+void RunSystemThread(ScheduledThread* thread)
+{
+    systemThread = thread;
+    thread->body(thread->argument);
+    Guard lock;
+    thread->ended = true;
+    --Sched().runnable;
+    Sched().idle.notify_all();
+}
+
+// ---------------------------------------------------------------- time-outs
 
 // The earliest time-out due at or before the limit, if any.
 bool NextDeadline(std::uint64_t limit, std::uint64_t* deadline)
@@ -403,6 +178,8 @@ void FireTimeOutsLocked(std::uint64_t now)
         WakeLocked(waiter, platform::kWaitTimedOut);
 }
 
+// ---------------------------------------------------------------- waits
+
 // Counts the waits of the platform's threads as they return, so that a wait
 // still in progress is not counted.
 std::uint32_t WaitReturnedLocked(bool driverThread, std::uint32_t result)
@@ -421,7 +198,7 @@ void BlockLocked(Waiter& waiter, std::unique_lock<std::mutex>& lock)
         if (s.mode == ClockMode::Real && waiter.timed) {
             auto until = s.realStart + std::chrono::milliseconds(waiter.deadline);
             waiter.wake.wait_until(lock, until);
-            if (!waiter.woken && detail::NowLocked() >= waiter.deadline)
+            if (!waiter.woken && NowLocked() >= waiter.deadline)
                 WakeLocked(&waiter, platform::kWaitTimedOut);
         } else {
             waiter.wake.wait(lock);
@@ -434,29 +211,13 @@ void BlockLocked(Waiter& waiter, std::unique_lock<std::mutex>& lock)
 void SuspendLocked(Waiter& waiter, std::unique_lock<std::mutex>& lock)
 {
     lock.unlock();
-    SuspendTask(waiter.task);
+    waiter.task->task->Suspend();
     lock.lock();
-}
-
-void RunThread(Thread* thread)
-{
-    systemThread = thread;
-    thread->body(thread->argument);
-    std::lock_guard<std::mutex> lock(detail::EmulationLock());
-    thread->ended = true;
-    --Sched().runnable;
-    Sched().idle.notify_all();
 }
 
 }  // namespace
 
-namespace detail {
-
-std::mutex& EmulationLock()
-{
-    Construct();
-    return *std::launder(reinterpret_cast<std::mutex*>(lockStorage));
-}
+// ---------------------------------------------------------------- for the platform's objects
 
 std::uint64_t NowLocked()
 {
@@ -468,59 +229,103 @@ std::uint64_t NowLocked()
         std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
-void RaiseInterruptLocked(std::uint32_t sysIntr)
-{
-    Interrupt& irq = Sched().interrupts[sysIntr];
-    if (!irq.event)
-        return;
-    if (irq.inService) {
-        irq.pending = true;
-        return;
-    }
-    irq.inService = true;
-    SetEventLocked(irq.event);
-}
-
 void ResetClockLocked()
 {
     Scheduler& s = Sched();
     s.simulatedNow = 0;
     s.realStart = Clock::now();
-    s.failNamedEvent = false;
-    s.failThread = false;
-    s.failPriority = false;
     s.driverThreadWakeups = 0;
 }
 
-}  // namespace detail
+std::uint32_t& CallerLastErrorCode()
+{
+    return lastError;
+}
+
+ScheduledThread::ScheduledThread(platform::ThreadBody body, void* argument)
+    : body(body), argument(argument)
+{
+}
+
+ScheduledThread::~ScheduledThread() = default;
+
+void StartLocked(ScheduledThread& thread)
+{
+    Scheduler& s = Sched();
+    ++s.runnable;
+    if (s.mode == ClockMode::Simulated && !s.systemThreads) {
+        thread.task = std::make_unique<Fiber>([&thread] { RunTask(&thread); });
+        s.ready.push_back(&thread);
+    } else {
+        std::thread(RunSystemThread, &thread).detach();
+    }
+}
+
+ScheduledThread* CurrentScheduledThread()
+{
+    return runningTask ? runningTask : systemThread;
+}
+
+std::uint32_t EndAtOnceLocked(std::uint32_t result)
+{
+    return WaitReturnedLocked(CurrentScheduledThread() != nullptr, result);
+}
+
+std::uint32_t WaitLocked(WaitQueue& queue, std::uint32_t timeoutMs,
+                         std::unique_lock<std::mutex>& lock)
+{
+    Scheduler& s = Sched();
+    Waiter waiter;
+    waiter.queue = &queue;
+    waiter.timed = timeoutMs != platform::kWaitForever;
+    waiter.deadline = NowLocked() + timeoutMs;
+    waiter.driverThread = CurrentScheduledThread() != nullptr;
+    waiter.task = runningTask;
+    queue.push_back(&waiter);
+    s.waiters.push_back(&waiter);
+    if (waiter.driverThread) {
+        --s.runnable;
+        s.idle.notify_all();
+    }
+    if (waiter.task)
+        SuspendLocked(waiter, lock);
+    else
+        BlockLocked(waiter, lock);
+    return WaitReturnedLocked(waiter.driverThread, waiter.result);
+}
+
+void WakeFirstLocked(WaitQueue& queue, std::uint32_t result)
+{
+    WakeLocked(queue.front(), result);
+}
 
 // ---------------------------------------------------------------- controls
 
 void SetClockMode(ClockMode mode)
 {
-    std::lock_guard<std::mutex> lock(detail::EmulationLock());
+    Guard lock;
     Sched().mode = mode;
     Sched().realStart = Clock::now();
 }
 
 ClockMode CurrentClockMode()
 {
-    std::lock_guard<std::mutex> lock(detail::EmulationLock());
+    Guard lock;
     return Sched().mode;
 }
 
 std::uint64_t Now()
 {
-    std::lock_guard<std::mutex> lock(detail::EmulationLock());
-    return detail::NowLocked();
+    Guard lock;
+    return NowLocked();
 }
 
 void AdvanceTime(std::uint64_t ms)
 {
-    std::unique_lock<std::mutex> lock(detail::EmulationLock());
+    std::unique_lock<std::mutex> lock(EmulationLock());
     Scheduler& s = Sched();
     if (s.mode == ClockMode::Real) {
-        auto until = s.realStart + std::chrono::milliseconds(detail::NowLocked() + ms);
+        auto until = s.realStart + std::chrono::milliseconds(NowLocked() + ms);
         lock.unlock();
         std::this_thread::sleep_until(until);
         lock.lock();
@@ -542,224 +347,20 @@ void AdvanceTime(std::uint64_t ms)
 
 void WaitUntilIdle()
 {
-    std::unique_lock<std::mutex> lock(detail::EmulationLock());
+    std::unique_lock<std::mutex> lock(EmulationLock());
     WaitUntilIdleLocked(lock);
-}
-
-void RaiseInterrupt(std::uint32_t sysIntr)
-{
-    std::lock_guard<std::mutex> lock(detail::EmulationLock());
-    detail::RaiseInterruptLocked(sysIntr);
 }
 
 void UseSystemThreads(bool use)
 {
-    std::lock_guard<std::mutex> lock(detail::EmulationLock());
+    Guard lock;
     Sched().systemThreads = use;
-}
-
-void FailNamedEventCreation(bool fail)
-{
-    std::lock_guard<std::mutex> lock(detail::EmulationLock());
-    Sched().failNamedEvent = fail;
-}
-
-void FailThreadCreation(bool fail)
-{
-    std::lock_guard<std::mutex> lock(detail::EmulationLock());
-    Sched().failThread = fail;
-}
-
-void FailThreadPriority(bool fail)
-{
-    std::lock_guard<std::mutex> lock(detail::EmulationLock());
-    Sched().failPriority = fail;
-}
-
-std::int32_t ThreadPriority(platform::Handle handle)
-{
-    std::lock_guard<std::mutex> lock(detail::EmulationLock());
-    Thread* thread = FindThread(handle);
-    return thread ? thread->priority : -1;
-}
-
-platform::Handle CurrentThread()
-{
-    return CurrentPlatformThread();
 }
 
 std::uint64_t DriverThreadWakeups()
 {
-    std::lock_guard<std::mutex> lock(detail::EmulationLock());
+    Guard lock;
     return Sched().driverThreadWakeups;
 }
 
 }  // namespace host
-
-// ---------------------------------------------------------------- platform services
-
-namespace platform {
-
-using host::detail::EmulationLock;
-
-Handle CreateEventObject(bool manualReset, bool initiallySignalled, const char* name)
-{
-    std::lock_guard<std::mutex> lock(EmulationLock());
-    host::Scheduler& s = host::Sched();
-    if (name) {
-        if (s.failNamedEvent)
-            return nullptr;
-        auto found = s.namedEvents.find(name);
-        if (found != s.namedEvents.end())
-            return found->second;
-    }
-    auto* event = new host::Event;
-    event->manualReset = manualReset;
-    event->signalled = initiallySignalled;
-    if (name) {
-        event->name = name;
-        s.namedEvents[name] = event;
-    }
-    s.events.insert(event);
-    return event;
-}
-
-bool SetEventObject(Handle handle)
-{
-    std::lock_guard<std::mutex> lock(EmulationLock());
-    host::Event* event = host::FindEvent(handle);
-    if (!event)
-        return false;
-    host::SetEventLocked(event);
-    return true;
-}
-
-bool ResetEventObject(Handle handle)
-{
-    std::lock_guard<std::mutex> lock(EmulationLock());
-    host::Event* event = host::FindEvent(handle);
-    if (!event)
-        return false;
-    event->signalled = false;
-    return true;
-}
-
-bool PulseEventObject(Handle handle)
-{
-    std::lock_guard<std::mutex> lock(EmulationLock());
-    host::Event* event = host::FindEvent(handle);
-    if (!event)
-        return false;
-    if (!event->name.empty())
-        host::detail::TraceLocked(host::PulseLine{});
-    if (event->manualReset) {
-        while (!event->waiters.empty())
-            host::WakeLocked(event->waiters.front(), kWaitSignalled);
-    } else if (!event->waiters.empty()) {
-        host::WakeLocked(event->waiters.front(), kWaitSignalled);
-    }
-    event->signalled = false;
-    return true;
-}
-
-std::uint32_t WaitForEvent(Handle handle, std::uint32_t timeoutMs)
-{
-    std::unique_lock<std::mutex> lock(EmulationLock());
-    host::Scheduler& s = host::Sched();
-    host::Event* event = host::FindEvent(handle);
-    if (!event)
-        return kWaitFailed;
-    bool driverThread = host::CurrentPlatformThread() != nullptr;
-    if (event->signalled) {
-        if (!event->manualReset)
-            event->signalled = false;
-        return host::WaitReturnedLocked(driverThread, kWaitSignalled);
-    }
-    if (timeoutMs == 0)
-        return host::WaitReturnedLocked(driverThread, kWaitTimedOut);
-
-    host::Waiter waiter;
-    waiter.event = event;
-    waiter.timed = timeoutMs != kWaitForever;
-    waiter.deadline = host::detail::NowLocked() + timeoutMs;
-    waiter.driverThread = driverThread;
-    waiter.task = host::runningTask;
-    event->waiters.push_back(&waiter);
-    s.waiters.push_back(&waiter);
-    if (waiter.driverThread) {
-        --s.runnable;
-        s.idle.notify_all();
-    }
-    if (waiter.task)
-        host::SuspendLocked(waiter, lock);
-    else
-        host::BlockLocked(waiter, lock);
-    return host::WaitReturnedLocked(waiter.driverThread, waiter.result);
-}
-
-std::uint32_t TickCount()
-{
-    std::lock_guard<std::mutex> lock(EmulationLock());
-    return static_cast<std::uint32_t>(host::detail::NowLocked());
-}
-
-Handle StartThread(ThreadBody body, void* argument)
-{
-    std::lock_guard<std::mutex> lock(EmulationLock());
-    host::Scheduler& s = host::Sched();
-    if (s.failThread || !body)
-        return nullptr;
-    auto* thread = new host::Thread;
-    thread->body = body;
-    thread->argument = argument;
-    s.threads.insert(thread);
-    ++s.runnable;
-    if (s.mode == host::ClockMode::Simulated && !s.systemThreads)
-        host::StartTaskLocked(thread);
-    else
-        std::thread(host::RunThread, thread).detach();
-    return thread;
-}
-
-bool SetThreadPriority(Handle handle, std::int32_t priority)
-{
-    std::lock_guard<std::mutex> lock(EmulationLock());
-    host::Thread* thread = host::FindThread(handle);
-    bool ok = thread && !host::Sched().failPriority && priority >= 0 && priority <= 255;
-    host::detail::TraceLocked(host::ThreadLine{priority, ok});
-    if (ok)
-        thread->priority = priority;
-    return ok;
-}
-
-bool BindInterrupt(std::uint32_t sysIntr, Handle handle)
-{
-    std::lock_guard<std::mutex> lock(EmulationLock());
-    host::Event* event = host::FindEvent(handle);
-    if (!event)
-        return false;
-    host::Interrupt& irq = host::Sched().interrupts[sysIntr];
-    irq.event = event;
-    irq.inService = false;
-    irq.pending = false;
-    return true;
-}
-
-void AcknowledgeInterrupt(std::uint32_t sysIntr)
-{
-    std::lock_guard<std::mutex> lock(EmulationLock());
-    host::Interrupt& irq = host::Sched().interrupts[sysIntr];
-    irq.inService = false;
-    if (sysIntr == host::kKeyboardInterrupt) {
-        host::detail::TraceLocked(host::AckLine{});
-        if (host::detail::KeyboardAcknowledgedLocked())
-            irq.pending = true;
-    }
-    if (irq.pending && irq.event) {
-        irq.pending = false;
-        irq.inService = true;
-        host::SetEventLocked(irq.event);
-    }
-}
-
-}  // namespace platform

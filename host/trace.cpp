@@ -2,9 +2,8 @@
 
 #include "host/trace.h"
 
-#include <mutex>
-
-#include "host/emulation.h"
+#include "host/lock.h"
+#include "host/scheduler.h"
 
 namespace host {
 namespace {
@@ -32,8 +31,6 @@ const char* TraceKindName(const TraceBody& body)
     return kNames[body.index()];
 }
 
-namespace detail {
-
 void TraceLocked(TraceBody body)
 {
     TraceRecord record{NowLocked(), std::move(body)};
@@ -49,17 +46,15 @@ void DiscardTraceLocked()
     Store().records.clear();
 }
 
-}  // namespace detail
-
 void Trace(TraceBody body)
 {
-    std::lock_guard<std::mutex> lock(detail::EmulationLock());
-    detail::TraceLocked(std::move(body));
+    Guard lock;
+    TraceLocked(std::move(body));
 }
 
 std::vector<TraceRecord> TakeTrace()
 {
-    std::lock_guard<std::mutex> lock(detail::EmulationLock());
+    Guard lock;
     std::vector<TraceRecord> taken;
     taken.swap(Store().records);
     return taken;
@@ -67,7 +62,7 @@ std::vector<TraceRecord> TakeTrace()
 
 void SetTraceListener(std::function<void(const TraceRecord&)> listener)
 {
-    std::lock_guard<std::mutex> lock(detail::EmulationLock());
+    Guard lock;
     Store().listener = std::move(listener);
 }
 

@@ -87,4 +87,11 @@ void Trace(TraceBody body);
 std::vector<TraceRecord> TakeTrace();
 void SetTraceListener(std::function<void(const TraceRecord&)> listener);
 
+// ---------------------------------------------------------------- for the models
+// Trace, under the lock: the device models and the platform's objects record
+// their lines this way.
+void TraceLocked(TraceBody body);
+// Forgets the records not taken yet.
+void DiscardTraceLocked();
+
 }  // namespace host

@@ -505,9 +505,9 @@ std::optional<Command> SetSpi(Arguments& args)
 void ApplySpi(const SetCommand& command)
 {
     if (command.setting == Setting::SpiFailNext)
-        host::SpiFailNext(command.value);
+        host::SetFault(&host::Faults::spiFailures, command.value);
     else
-        host::SpiSetPresent(command.value != 0);
+        host::TheHandheld().spi.SetPresent(command.value != 0);
 }
 
 std::optional<Command> SetUtility(Arguments& args)
@@ -517,7 +517,7 @@ std::optional<Command> SetUtility(Arguments& args)
 
 void ApplyUtility(const SetCommand& command)
 {
-    host::UtilitySetPresent(command.value != 0);
+    host::TheHandheld().utility.SetPresent(command.value != 0);
 }
 
 std::optional<Command> SetDisplay(Arguments& args)
@@ -549,14 +549,15 @@ void ApplyDisplay(const SetCommand& command)
 {
     switch (command.setting) {
         case Setting::DisplayPower:
-            host::DisplaySetPowerState(command.value);
+            host::TheHandheld().display.SetPowerState(command.value);
             break;
         case Setting::DisplayFail:
-            host::DisplaySetFail(command.value != 0);
+            host::SetFault(&host::Faults::displayFails, command.value != 0);
             break;
         default:
-            host::DisplaySetSetting(command.setting == Setting::DisplaySetting1 ? 1 : 2,
-                                    static_cast<std::int32_t>(command.value));
+            host::TheHandheld().display.SetSetting(
+                command.setting == Setting::DisplaySetting1 ? 1 : 2,
+                static_cast<std::int32_t>(command.value));
             break;
     }
 }
@@ -570,7 +571,7 @@ std::optional<Command> SetWindow(Arguments& args)
 
 void ApplyWindow(const SetCommand& command)
 {
-    host::WindowQzutilSetPresent(command.value != 0);
+    host::TheHandheld().windows.SetQzutilPresent(command.value != 0);
 }
 
 std::optional<Command> SetShared(Arguments& args)
@@ -602,10 +603,10 @@ std::optional<Command> SetShared(Arguments& args)
 void ApplyShared(const SetCommand& command)
 {
     if (command.setting == Setting::SharedWord604)
-        host::SharedPageWrite16(host::handheld::kSharedKeyboardSetting,
-                                static_cast<std::uint16_t>(command.value));
+        host::TheHandheld().sharedPage.Write16(host::handheld::kSharedKeyboardSetting,
+                                               static_cast<std::uint16_t>(command.value));
     else
-        host::SharedPageWrite32(host::handheld::kSharedChordWindow, command.value);
+        host::TheHandheld().sharedPage.Write32(host::handheld::kSharedChordWindow, command.value);
 }
 
 std::optional<Command> SetRas(Arguments& args)
@@ -618,7 +619,7 @@ std::optional<Command> SetRas(Arguments& args)
 
 void ApplyRas(const SetCommand& command)
 {
-    host::RasSetActiveConnections(command.value);
+    host::TheHandheld().remoteAccess.SetActiveConnections(command.value);
 }
 
 std::optional<Command> SetLetterSwitch(Arguments& args)
@@ -636,11 +637,11 @@ std::optional<Command> SetLetterSwitch(Arguments& args)
 void ApplyLetterSwitch(const SetCommand& command)
 {
     if (command.setting == Setting::LetterSwitchAbsent)
-        host::RegistryDeleteValue(platform::RegistryRoot::CurrentUser, kLetterSwitchKey,
-                                  kLetterSwitchValue);
+        host::TheHandheld().registry.DeleteValue(platform::RegistryRoot::CurrentUser,
+                                                 kLetterSwitchKey, kLetterSwitchValue);
     else
-        host::RegistrySetDword(platform::RegistryRoot::CurrentUser, kLetterSwitchKey,
-                               kLetterSwitchValue, command.value);
+        host::TheHandheld().registry.SetDword(platform::RegistryRoot::CurrentUser, kLetterSwitchKey,
+                                              kLetterSwitchValue, command.value);
 }
 
 std::optional<Command> SetPriority(Arguments& args)
@@ -658,11 +659,11 @@ std::optional<Command> SetPriority(Arguments& args)
 void ApplyPriority(const SetCommand& command)
 {
     if (command.setting == Setting::PriorityNone)
-        host::RegistryDeleteValue(platform::RegistryRoot::LocalMachine, kDriverKey,
-                                  qzlib::kPriorityValueName);
+        host::TheHandheld().registry.DeleteValue(platform::RegistryRoot::LocalMachine, kDriverKey,
+                                                 qzlib::kPriorityValueName);
     else
-        host::RegistrySetDword(platform::RegistryRoot::LocalMachine, kDriverKey,
-                               qzlib::kPriorityValueName, command.value);
+        host::TheHandheld().registry.SetDword(platform::RegistryRoot::LocalMachine, kDriverKey,
+                                              qzlib::kPriorityValueName, command.value);
 }
 
 std::optional<Command> SetFail(Arguments& args)
@@ -689,16 +690,16 @@ void ApplyFail(const SetCommand& command)
 {
     switch (command.setting) {
         case Setting::FailMapping:
-            host::FailMapping(command.value);
+            host::SetFault(&host::Faults::mappingsUntilFailure, command.value);
             break;
         case Setting::FailEvent:
-            host::FailNamedEventCreation(true);
+            host::SetFault(&host::Faults::namedEventCreationFails, true);
             break;
         case Setting::FailThread:
-            host::FailThreadCreation(true);
+            host::SetFault(&host::Faults::threadCreationFails, true);
             break;
         default:
-            host::FailThreadPriority(true);
+            host::SetFault(&host::Faults::threadPriorityFails, true);
             break;
     }
 }
@@ -715,7 +716,7 @@ std::optional<Command> SetController(Arguments& args)
 
 void ApplyController(const SetCommand& command)
 {
-    host::ControllerSetBusyStuck(command.value != 0);
+    host::SetFault(&host::Faults::busyStuck, command.value != 0);
 }
 
 struct SetEntry {

@@ -37,7 +37,7 @@ void TraceCall(const char* fn, std::optional<std::uint32_t> result, std::uint32_
 // One batch: the controller takes the codes and raises its interrupt.
 void DeliverBatch(const std::vector<std::uint8_t>& codes)
 {
-    host::ControllerQueue(codes);
+    host::TheHandheld().controller.Queue(codes);
     host::RaiseInterrupt(host::kKeyboardInterrupt);
     host::WaitUntilIdle();
 }
@@ -152,7 +152,7 @@ void Simulator::Do(const CodesCommand& command)
     if (command.raiseInterrupt)
         DeliverBatch(command.codes);
     else
-        host::ControllerQueue(command.codes);
+        host::TheHandheld().controller.Queue(command.codes);
 }
 
 void Simulator::Do(const InterruptCommand&)

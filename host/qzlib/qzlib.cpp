@@ -2,7 +2,7 @@
 
 #include "platform/qzlib.h"
 
-#include "host/host.h"
+#include "host/kernel_windows.h"
 #include "platform/platform.h"
 
 extern "C" std::int32_t VACopy(void** window, std::uint32_t kernelAddress, std::uint32_t size,

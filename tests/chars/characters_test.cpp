@@ -282,13 +282,13 @@ class LetterSwitchTest : public CharsTest {
 protected:
     void SetSwitch(std::uint32_t value)
     {
-        host::RegistrySetDword(platform::RegistryRoot::CurrentUser, "SOFTWARE\\QZ", "NRDkbswitch",
-                               value);
+        host::TheHandheld().registry.SetDword(platform::RegistryRoot::CurrentUser, "SOFTWARE\\QZ",
+                                              "NRDkbswitch", value);
     }
     void SetSwitchData(const std::vector<std::uint8_t>& data)
     {
-        host::RegistrySetBinary(platform::RegistryRoot::CurrentUser, "SOFTWARE\\QZ", "NRDkbswitch",
-                                data);
+        host::TheHandheld().registry.SetBinary(platform::RegistryRoot::CurrentUser, "SOFTWARE\\QZ",
+                                               "NRDkbswitch", data);
     }
     // The four letters of the ö key: plain, Shift, AltGr lock, AltGr.
     std::vector<std::uint32_t> OeKey()
@@ -348,28 +348,28 @@ TEST_F(LetterSwitchTest, KeysWithoutACharacterStayWithoutAndReadNothing)
 {
     SetSwitch(1);
     Send(VK_LCONTROL, Down);
-    std::uint32_t opened = host::RegistryOpenCount();
+    std::uint32_t opened = host::TheHandheld().registry.OpenCount();
     EXPECT_EQ(Press(VK_OEM_3), kNone);
     EXPECT_EQ(Press(VK_OEM_7), kNone);
-    EXPECT_EQ(host::RegistryOpenCount(), opened);
+    EXPECT_EQ(host::TheHandheld().registry.OpenCount(), opened);
 }
 
 TEST_F(LetterSwitchTest, ReadOnEveryPressOfTheTwoKeysOnly)
 {
     SetSwitch(1);
-    std::uint32_t opened = host::RegistryOpenCount();
+    std::uint32_t opened = host::TheHandheld().registry.OpenCount();
     EXPECT_EQ(Press(VK_OEM_3), 0xF8u);
     Release(VK_OEM_3);
-    EXPECT_EQ(host::RegistryOpenCount(), opened + 1);
+    EXPECT_EQ(host::TheHandheld().registry.OpenCount(), opened + 1);
     Press('A');
     Press(VK_OEM_5);
-    EXPECT_EQ(host::RegistryOpenCount(), opened + 1);
+    EXPECT_EQ(host::TheHandheld().registry.OpenCount(), opened + 1);
 
     SetSwitch(0);
     EXPECT_EQ(Press(VK_OEM_3), 0xF6u);
     SetSwitch(7);
     EXPECT_EQ(Press(VK_OEM_7), 0xE6u);
-    EXPECT_EQ(host::RegistryOpenCount(), opened + 3);
+    EXPECT_EQ(host::TheHandheld().registry.OpenCount(), opened + 3);
 }
 
 TEST_F(LetterSwitchTest, OffLeavesTheLayoutAsItIs)
@@ -381,14 +381,15 @@ TEST_F(LetterSwitchTest, OffLeavesTheLayoutAsItIs)
 TEST_F(LetterSwitchTest, MissingKeyReadsAsOff)
 {
     SetSwitch(1);
-    host::RegistryDeleteKey(platform::RegistryRoot::CurrentUser, "SOFTWARE\\QZ");
+    host::TheHandheld().registry.DeleteKey(platform::RegistryRoot::CurrentUser, "SOFTWARE\\QZ");
     EXPECT_EQ(OeKey(), kSwedish);
 }
 
 TEST_F(LetterSwitchTest, MissingValueReadsAsOff)
 {
     SetSwitch(1);
-    host::RegistryDeleteValue(platform::RegistryRoot::CurrentUser, "SOFTWARE\\QZ", "NRDkbswitch");
+    host::TheHandheld().registry.DeleteValue(platform::RegistryRoot::CurrentUser, "SOFTWARE\\QZ",
+                                             "NRDkbswitch");
     EXPECT_EQ(OeKey(), kSwedish);
 }
 

@@ -17,14 +17,14 @@ protected:
     void SetUp() override
     {
         CharsTest::SetUp();
-        host::RegistrySetDword(platform::RegistryRoot::CurrentUser, "SOFTWARE\\QZ", "NRDkbswitch",
-                               1);
+        host::TheHandheld().registry.SetDword(platform::RegistryRoot::CurrentUser, "SOFTWARE\\QZ",
+                                              "NRDkbswitch", 1);
     }
 };
 
 TEST_F(NoLetterSwitchTest, RegistryIsNeverOpened)
 {
-    std::uint32_t opened = host::RegistryOpenCount();
+    std::uint32_t opened = host::TheHandheld().registry.OpenCount();
     EXPECT_EQ(Press(VK_OEM_3), kOem3Letter);
     Press(VK_OEM_7);
     Send(VK_LSHIFT, Down);
@@ -37,9 +37,9 @@ TEST_F(NoLetterSwitchTest, RegistryIsNeverOpened)
     translation.altGrLock.store(1);
     Press(VK_OEM_3);
     Press(VK_OEM_7);
-    EXPECT_EQ(host::RegistryOpenCount(), opened);
+    EXPECT_EQ(host::TheHandheld().registry.OpenCount(), opened);
     EXPECT_EQ(ReadLetterSwitch(), 0u);
-    EXPECT_EQ(host::RegistryOpenCount(), opened);
+    EXPECT_EQ(host::TheHandheld().registry.OpenCount(), opened);
 }
 
 #if defined(KBD_TEST_LAYOUT_BRAZIL)

@@ -23,10 +23,7 @@ constexpr std::uint32_t kInvalidParameter = 87;
 class DriverInfoTest : public ::testing::Test {
 protected:
     // The settings as at load.
-    void SetUp() override
-    {
-        kbd::test::ResetDriverState(kbd::test::StartUp::Keep);
-    }
+    void SetUp() override { kbd::test::ResetDriverState(kbd::test::StartUp::Keep); }
 
     struct Answer {
         std::int32_t result;

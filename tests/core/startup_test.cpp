@@ -104,7 +104,7 @@ TEST(StartUp, OnlyTheFirstStartCounts)
 
     // Key events still go to the first callback, from the interrupt thread.
     firstLog.events.clear();
-    host::ControllerQueue({0x31});
+    host::TheHandheld().controller.Queue({0x31});
     host::RaiseInterrupt(host::kKeyboardInterrupt);
     host::WaitUntilIdle();
     EXPECT_FALSE(firstLog.events.empty());
@@ -118,7 +118,7 @@ TEST(StartUp, OnlyTheFirstStartCounts)
     platform::StartThread(WaitForStandby, &first);
     platform::StartThread(WaitForStandby, &second);
     host::WaitUntilIdle();
-    host::ControllerQueue({0x32});
+    host::TheHandheld().controller.Queue({0x32});
     host::RaiseInterrupt(host::kKeyboardInterrupt);
     host::WaitUntilIdle();
     EXPECT_EQ(first.result, platform::kWaitSignalled);

@@ -42,7 +42,7 @@ std::vector<Step> ChordKeySteps(const std::vector<std::string>& message)
 TEST(ChordKeys, NotifyTheWindowAtTheFirstPress)
 {
     RunSequences({{"window at 0x1600", ChordKeySteps({kChordMessage})}},
-                 [] { host::SharedPageWrite32(0x1600, kChordWindow); });
+                 [] { host::TheHandheld().sharedPage.Write32(0x1600, kChordWindow); });
     RunSequences({{"no window at 0x1600", ChordKeySteps({})}});
 }
 
@@ -95,7 +95,7 @@ TEST(UtilityKey, ActsAtItsRelease)
                     {EffectSharedWrite(0x600, 0)}),
              }},
         },
-        [] { host::DisplaySetFail(true); });
+        [] { host::SetFault(&host::Faults::displayFails, true); });
 }
 
 TEST(UtilityKey, WithARemoteAccessConnection)
@@ -107,15 +107,15 @@ TEST(UtilityKey, WithARemoteAccessConnection)
               Up(kUtilityKey, {Press(0x020000FF, 0)}, {EffectMessage(0xA110, 0x400, "QZUTIL")}),
           }}},
         [] {
-            host::RasSetActiveConnections(2);
-            host::WindowQzutilSetPresent(true);
+            host::TheHandheld().remoteAccess.SetActiveConnections(2);
+            host::TheHandheld().windows.SetQzutilPresent(true);
         });
     RunSequences({{"no QZUTIL window: the same event",
                    {
                        Down(kUtilityKey, {Press(0x020000FF, 0)}, {kDisplayOn}),
                        Up(kUtilityKey, {Press(0x020000FF, 0)}),
                    }}},
-                 [] { host::RasSetActiveConnections(1); });
+                 [] { host::TheHandheld().remoteAccess.SetActiveConnections(1); });
 }
 
 std::vector<Step> DisplayOffSteps(std::uint32_t state)
@@ -131,25 +131,27 @@ std::vector<Step> DisplayOffSteps(std::uint32_t state)
 
 TEST(UtilityKey, WithTheDisplayOffOnlyWakesIt)
 {
-    RunSequences({{"power state 3", DisplayOffSteps(3)}}, [] { host::DisplaySetPowerState(3); });
-    RunSequences({{"power state 4", DisplayOffSteps(4)}}, [] { host::DisplaySetPowerState(4); });
+    RunSequences({{"power state 3", DisplayOffSteps(3)}},
+                 [] { host::TheHandheld().display.SetPowerState(3); });
+    RunSequences({{"power state 4", DisplayOffSteps(4)}},
+                 [] { host::TheHandheld().display.SetPowerState(4); });
     // A connection and a window change nothing then.
     RunSequences({{"power state 4, connection active", DisplayOffSteps(4)}}, [] {
-        host::DisplaySetPowerState(4);
-        host::RasSetActiveConnections(1);
-        host::WindowQzutilSetPresent(true);
+        host::TheHandheld().display.SetPowerState(4);
+        host::TheHandheld().remoteAccess.SetActiveConnections(1);
+        host::TheHandheld().windows.SetQzutilPresent(true);
     });
 }
 
 TEST_F(TranslationTest, UtilityKeyAsksUntilTheDisplayIsOff)
 {
     RunSteps({Down(kUtilityKey, {Press(0x020000FF, 0)}, {kDisplayOn})});
-    host::DisplaySetPowerState(4);
+    host::TheHandheld().display.SetPowerState(4);
     RunSteps({
         Down(kUtilityKey, {Press(0x020000FF, 0)}, {EffectEscape(0x1804, -1, 4, 1)}),
         Down(kUtilityKey, {Press(0x020000FF, 0)}),
     });
-    host::DisplaySetPowerState(0);
+    host::TheHandheld().display.SetPowerState(0);
     RunSteps({
         Down(kUtilityKey, {Press(0x020000FF, 0)}),
         Up(kUtilityKey, {Press(0x020000FF, 0)}),
@@ -163,10 +165,10 @@ TEST_F(TranslationTest, UtilityKeySharesTheLockInTheSharedPage)
         Up(kLockKey, {}),
         Down(kUtilityKey, {Press(0x020000FF, 0)}, {kDisplayOn}),
     });
-    host::SharedPageWrite32(0x600, 7);
+    host::TheHandheld().sharedPage.Write32(0x600, 7);
     RunSteps({Up(kUtilityKey, {Press(0x01000083, 0), Press(0xDF, 0)},
                  {EffectSharedWrite(0x600, 1), kLockOff})});
-    EXPECT_EQ(host::SharedPageRead32(0x600), 1u);
+    EXPECT_EQ(host::TheHandheld().sharedPage.Read32(0x600), 1u);
 }
 
 // After a failed hardware start-up the shared page may be missing: no window
@@ -178,7 +180,7 @@ TEST_F(TranslationTest, WithoutTheSharedPage)
         Unmapped() { kbd::link.sharedPage = nullptr; }
         ~Unmapped() { kbd::link.sharedPage = saved; }
     };
-    host::SharedPageWrite32(0x1600, kChordWindow);
+    host::TheHandheld().sharedPage.Write32(0x1600, kChordWindow);
     Unmapped unmapped;
     RunSteps({
         Down(0xC1, {Press(0x0100005B, 0), Press(0x020000C1, 0)}),
@@ -220,7 +222,7 @@ TEST_F(TranslationTest, DisplayHotKeysStepAtThePressAndEveryRepeat)
     for (const DisplayHotKey& key : kDisplayHotKeys) {
         SCOPED_TRACE(key.vkey);
         ResetAll();
-        host::DisplaySetSetting(key.setting, 2);
+        host::TheHandheld().display.SetSetting(key.setting, 2);
         RunSteps({
             Down(VK_LMENU, {Press(0x020000A4, S(0xA4))}),
             Down(key.vkey, {Press(0xFF, 0)}, Stepped(key, 2)),
@@ -229,8 +231,8 @@ TEST_F(TranslationTest, DisplayHotKeysStepAtThePressAndEveryRepeat)
             Up(key.vkey, {Release(0, S(0)), Press(0x010000A4, S(0xA4))}),
             Up(VK_LMENU, {Press(0x01000000, 0), Release(0, 0), Release(0xA4, S(0xA4))}),
         });
-        EXPECT_EQ(host::DisplaySetting(key.setting), 2 + 3 * key.step);
-        EXPECT_EQ(host::DisplaySetting(3 - key.setting), 0);
+        EXPECT_EQ(host::TheHandheld().display.Setting(key.setting), 2 + 3 * key.step);
+        EXPECT_EQ(host::TheHandheld().display.Setting(3 - key.setting), 0);
     }
 }
 
@@ -297,14 +299,14 @@ TEST(DisplayHotKeys, NeedAltWithoutCtrlOrShift)
                        Down(VK_LMENU, {Press(0x020000A4, S(0xA4))}),
                        Down(VK_OEM_COMMA, {Press(0xFF, 0)}, {EffectEscape(0xC0230004, 0, 0, -1)}),
                    }}},
-                 [] { host::DisplaySetFail(true); });
+                 [] { host::SetFault(&host::Faults::displayFails, true); });
 }
 
 // ---------------------------------------------------------------- the standby pulse
 
 TEST_F(TranslationTest, EveryKeyDownPulsesFirstAndNoKeyUpDoes)
 {
-    host::DisplaySetPowerState(4);
+    host::TheHandheld().display.SetPowerState(4);
     const std::uint32_t keys[] = {'A',  VK_LSHIFT,   kLockKey, VK_LCONTROL,
                                   0xC5, kUtilityKey, VK_RIGHT, VK_OEM_COMMA};
     for (int round = 0; round < 2; ++round) {  // presses, then auto-repeats
@@ -336,10 +338,10 @@ TEST_F(TranslationTest, ModeReportsOpenTheUtilityDeviceEachTime)
     EXPECT_EQ(TakeEffects(),
               (std::vector<std::string>{EffectMode(0x64, true), EffectMode(0x6B, false),
                                         EffectMode(0x12345678, true)}));
-    host::UtilitySetPresent(false);
+    host::TheHandheld().utility.SetPresent(false);
     kbd::ReportMode(kbd::kModeAltGrLock, true);
     EXPECT_EQ(TakeEffects(), std::vector<std::string>{});
-    host::UtilitySetPresent(true);
+    host::TheHandheld().utility.SetPresent(true);
     kbd::ReportMode(kbd::kModeAltGrLock, false);
     EXPECT_EQ(TakeEffects(), std::vector<std::string>{EffectMode(0x69, false)});
 }
@@ -353,11 +355,11 @@ TEST_F(TranslationTest, DisplayIsOffInPowerStates3And4)
                        {4, true},  {5, false}, {0xFFFFFFFF, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
-        host::DisplaySetPowerState(c.state);
+        host::TheHandheld().display.SetPowerState(c.state);
         EXPECT_EQ(kbd::IsDisplayOff(), c.off);
-        host::DisplaySetFail(true);
+        host::SetFault(&host::Faults::displayFails, true);
         EXPECT_FALSE(kbd::IsDisplayOff());
-        host::DisplaySetFail(false);
+        host::SetFault(&host::Faults::displayFails, false);
     }
 }
 
@@ -379,10 +381,10 @@ TEST_F(TranslationTest, StepDisplaySettingAddsOrSubtractsExactly4)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from);
         ResetAll();
-        host::DisplaySetSetting(c.setting, c.from);
+        host::TheHandheld().display.SetSetting(c.setting, c.from);
         const DisplayHotKey& key = kDisplayHotKeys[c.setting == 1 ? 0 : 2];
         kbd::StepDisplaySetting(key.escape, key.readCode, key.writeCode, c.up);
-        EXPECT_EQ(host::DisplaySetting(c.setting), c.to);
+        EXPECT_EQ(host::TheHandheld().display.Setting(c.setting), c.to);
         EXPECT_EQ(TakeEffects(),
                   (std::vector<std::string>{EffectEscape(key.escape, key.readCode, c.from, 1),
                                             EffectEscape(key.escape, key.writeCode, c.to, 1)}));
@@ -392,7 +394,7 @@ TEST_F(TranslationTest, StepDisplaySettingAddsOrSubtractsExactly4)
 TEST_F(TranslationTest, RemoteAccessConnectionsAreCounted)
 {
     EXPECT_EQ(kbd::CountRemoteAccessConnections(), 0u);
-    host::RasSetActiveConnections(3);
+    host::TheHandheld().remoteAccess.SetActiveConnections(3);
     EXPECT_EQ(kbd::CountRemoteAccessConnections(), 3u);
 }
 

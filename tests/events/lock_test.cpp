@@ -229,7 +229,7 @@ TEST_F(TranslationTest, OverlayKeysOfTheWholeTable)
 TEST_F(TranslationTest, ModesChangeWithoutTheUtilityDevice)
 {
     using kbd::translation;
-    host::UtilitySetPresent(false);
+    host::TheHandheld().utility.SetPresent(false);
     RunSteps({
         Down(kLockKey, {}),
         Down(VK_LCONTROL, {Press(0x03000090, S(0x90))}),

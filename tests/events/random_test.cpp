@@ -22,10 +22,10 @@ TEST_F(TranslationTest, RandomSequencesStayWithinTheEventLimits)
         std::uint32_t choice = random() % 16;
         if (choice == 0) {
             // The device around the driver changes too.
-            host::DisplaySetPowerState(random() % 6);
-            host::RasSetActiveConnections(random() % 2);
-            host::WindowQzutilSetPresent(random() % 2 == 0);
-            host::SharedPageWrite32(0x1600, random() % 2 == 0 ? 0 : 0x4321);
+            host::TheHandheld().display.SetPowerState(random() % 6);
+            host::TheHandheld().remoteAccess.SetActiveConnections(random() % 2);
+            host::TheHandheld().windows.SetQzutilPresent(random() % 2 == 0);
+            host::TheHandheld().sharedPage.Write32(0x1600, random() % 2 == 0 ? 0 : 0x4321);
         } else if (choice <= 6 || held.empty()) {
             std::uint32_t key = random() % 256;
             if (std::find(held.begin(), held.end(), key) == held.end())

@@ -274,10 +274,10 @@ constexpr const char* kLetterSwitchValue = "NRDkbswitch";
 // setting to send, and the letter switch configured off.
 void CommonSetUp()
 {
-    host::SharedPageWrite32(kbd::kSharedChordWindow, kChordWindow);
-    host::SharedPageWrite16(kbd::kSharedKeyboardSetting, 0x1234);
-    host::RegistrySetDword(platform::RegistryRoot::CurrentUser, kLetterSwitchKey,
-                           kLetterSwitchValue, 0);
+    host::TheHandheld().sharedPage.Write32(kbd::kSharedChordWindow, kChordWindow);
+    host::TheHandheld().sharedPage.Write16(kbd::kSharedKeyboardSetting, 0x1234);
+    host::TheHandheld().registry.SetDword(platform::RegistryRoot::CurrentUser, kLetterSwitchKey,
+                                          kLetterSwitchValue, 0);
 }
 
 struct Outcome {
@@ -293,7 +293,7 @@ struct Outcome {
 
 void Interrupt(const std::vector<std::uint8_t>& codes)
 {
-    host::ControllerQueue(codes);
+    host::TheHandheld().controller.Queue(codes);
     host::RaiseInterrupt(host::kKeyboardInterrupt);
     host::WaitUntilIdle();
 }
@@ -405,28 +405,28 @@ struct TranslationFault {
 
 void RemoteAccessActiveWithQzutil()
 {
-    host::RasSetActiveConnections(1);
-    host::WindowQzutilSetPresent(true);
+    host::TheHandheld().remoteAccess.SetActiveConnections(1);
+    host::TheHandheld().windows.SetQzutilPresent(true);
 }
 
 // clang-format off
 const TranslationFault kTranslationFaults[] = {
     {"UtilityDriverAbsent", nullptr,
-     [] { host::UtilitySetPresent(false); }, {"mode"}},
+     [] { host::TheHandheld().utility.SetPresent(false); }, {"mode"}},
     {"DisplayEscapesFail", nullptr,
-     [] { host::DisplaySetFail(true); }, {"escape"}},
+     [] { host::SetFault(&host::Faults::displayFails, true); }, {"escape"}},
     {"QzutilWindowAbsent", RemoteAccessActiveWithQzutil,
-     [] { host::WindowQzutilSetPresent(false); }, {"message"}},
+     [] { host::TheHandheld().windows.SetQzutilPresent(false); }, {"message"}},
     {"ChordWindowGone", nullptr,
-     [] { host::WindowSharedSetPresent(false); }, {"message"}},
+     [] { host::TheHandheld().windows.SetSharedPresent(false); }, {"message"}},
     {"LetterSwitchKeyMissing", nullptr,
-     [] { host::RegistryDeleteKey(platform::RegistryRoot::CurrentUser, kLetterSwitchKey); }, {}},
+     [] { host::TheHandheld().registry.DeleteKey(platform::RegistryRoot::CurrentUser, kLetterSwitchKey); }, {}},
     {"LetterSwitchValueMissing", nullptr,
-     [] { host::RegistryDeleteValue(platform::RegistryRoot::CurrentUser, kLetterSwitchKey,
-                                    kLetterSwitchValue); }, {}},
+     [] { host::TheHandheld().registry.DeleteValue(platform::RegistryRoot::CurrentUser, kLetterSwitchKey,
+                                                   kLetterSwitchValue); }, {}},
     {"LetterSwitchValueTooLong", nullptr,
-     [] { host::RegistrySetBinary(platform::RegistryRoot::CurrentUser, kLetterSwitchKey,
-                                  kLetterSwitchValue, {1, 1, 1, 1, 1, 1, 1, 1}); }, {}},
+     [] { host::TheHandheld().registry.SetBinary(platform::RegistryRoot::CurrentUser, kLetterSwitchKey,
+                                                 kLetterSwitchValue, {1, 1, 1, 1, 1, 1, 1, 1}); }, {}},
 };
 // clang-format on
 
@@ -486,17 +486,17 @@ struct StartUpFault {
 
 // clang-format off
 const StartUpFault kStartUpFaults[] = {
-//   name                        fault                                              result announced thread                keys
-    {"GpioWindowNotMapped",      [] { host::FailMapping(1); },                     1,     false,    "thread 145 ok",      false},
-    {"SharedPageNotMapped",      [] { host::FailMapping(2); },                     1,     false,    "thread 145 ok",      false},
-    {"StandbyEventNotCreated",   [] { host::FailNamedEventCreation(true); },       1,     false,    "thread 145 ok",      false},
-    {"SpiDriverAbsent",          [] { host::SpiSetPresent(false); },               1,     false,    "thread 145 ok",      false},
-    {"ControlWindowNotMapped",   [] { host::FailMapping(3); },                     1,     false,    "thread 145 ok",      true},
-    {"ThreadNotCreated",         [] { host::FailThreadCreation(true); },           0,     true,     nullptr,              false},
-    {"PriorityNotSet",           [] { host::FailThreadPriority(true); },           0,     true,     "thread 145 failed",  true},
-    {"PriorityValueMalformed",   [] { host::RegistrySetBinary(platform::RegistryRoot::LocalMachine,
-                                                              kbd::kPriorityKey, "Priority256", {100}); },
-                                                                                    1,     true,     "thread 145 ok",      true},
+//   name                        fault                                                                 result announced thread                keys
+    {"GpioWindowNotMapped",      [] { host::SetFault(&host::Faults::mappingsUntilFailure, 1); },       1,     false,    "thread 145 ok",      false},
+    {"SharedPageNotMapped",      [] { host::SetFault(&host::Faults::mappingsUntilFailure, 2); },       1,     false,    "thread 145 ok",      false},
+    {"StandbyEventNotCreated",   [] { host::SetFault(&host::Faults::namedEventCreationFails, true); }, 1,     false,    "thread 145 ok",      false},
+    {"SpiDriverAbsent",          [] { host::TheHandheld().spi.SetPresent(false); },                    1,     false,    "thread 145 ok",      false},
+    {"ControlWindowNotMapped",   [] { host::SetFault(&host::Faults::mappingsUntilFailure, 3); },       1,     false,    "thread 145 ok",      true},
+    {"ThreadNotCreated",         [] { host::SetFault(&host::Faults::threadCreationFails, true); },     0,     true,     nullptr,              false},
+    {"PriorityNotSet",           [] { host::SetFault(&host::Faults::threadPriorityFails, true); },     0,     true,     "thread 145 failed",  true},
+    {"PriorityValueMalformed",   [] { host::TheHandheld().registry.SetBinary(platform::RegistryRoot::LocalMachine,
+                                                                             kbd::kPriorityKey, "Priority256", {100}); },
+                                                                                                       1,     true,     "thread 145 ok",      true},
 };
 // clang-format on
 

@@ -62,7 +62,7 @@ host::FrameLine OnlyFrame(const std::vector<host::TraceRecord>& trace)
 
 TEST_F(Devices, DirectReadFrameAnnouncesAndClocksOutTheHeldCodes)
 {
-    host::ControllerQueue({0x05, 0x85});
+    host::TheHandheld().controller.Queue({0x05, 0x85});
     platform::WriteRegister32(kGpioSet, 0x2000000);
     platform::WriteRegister32(kGpioClear, 0x2000000);
     std::uint8_t b = 0;
@@ -83,8 +83,8 @@ TEST_F(Devices, DirectReadFrameAnnouncesAndClocksOutTheHeldCodes)
 
 TEST_F(Devices, StuckBusyLineExchangesNothingButTheFrameIsStillTraced)
 {
-    host::ControllerQueue({0x31});
-    host::ControllerSetBusyStuck(true);
+    host::TheHandheld().controller.Queue({0x31});
+    host::SetFault(&host::Faults::busyStuck, true);
     platform::WriteRegister32(kGpioSet, 0x2000000);
     platform::WriteRegister32(kGpioClear, 0x2000000);
     std::uint8_t b = 0;
@@ -93,13 +93,13 @@ TEST_F(Devices, StuckBusyLineExchangesNothingButTheFrameIsStillTraced)
     host::FrameLine frame = OnlyFrame(host::TakeTrace());
     EXPECT_TRUE(frame.sent.empty());
     EXPECT_TRUE(frame.received.empty());
-    EXPECT_EQ(host::ControllerHeldCodes(), std::vector<std::uint8_t>{0x31});
+    EXPECT_EQ(host::TheHandheld().controller.HeldCodes(), std::vector<std::uint8_t>{0x31});
 }
 
 TEST_F(Devices, AnnouncedCountCanExceedWhatIsHeld)
 {
-    host::ControllerQueue({0x10});
-    host::ControllerSetAnnouncedCount(20);
+    host::TheHandheld().controller.Queue({0x10});
+    host::SetFault(&host::Faults::announcedCount, 20);
     platform::WriteRegister32(kGpioClear, 0x2000000);
     std::uint8_t b = 0;
     Exchange(0x90, &b);
@@ -128,7 +128,7 @@ TEST_F(Devices, SpiReadHandsOutAtMostSixteenCodesAndRaisesAgainAfterTheAck)
     std::vector<std::uint8_t> many(20);
     for (int i = 0; i < 20; ++i)
         many[i] = static_cast<std::uint8_t>(i + 1);
-    host::ControllerQueue(many);
+    host::TheHandheld().controller.Queue(many);
     host::RaiseInterrupt(29);
     ASSERT_EQ(platform::WaitForEvent(wake, 0), 0u);
 
@@ -153,8 +153,8 @@ TEST_F(Devices, SpiReadHandsOutAtMostSixteenCodesAndRaisesAgainAfterTheAck)
 TEST_F(Devices, SpiFailuresLeaveTheCodesHeldAndAbsenceFailsTheOpen)
 {
     Handle spi = platform::OpenDevice("SPI1:", 0xC0000000, 3, 3, 0x80000000);
-    host::ControllerQueue({0x31});
-    host::SpiFailNext(1);
+    host::TheHandheld().controller.Queue({0x31});
+    host::SetFault(&host::Faults::spiFailures, 1);
     std::uint8_t codes[16];
     bool ok = true;
     SpiRead(spi, codes, 16, &ok);
@@ -166,7 +166,7 @@ TEST_F(Devices, SpiFailuresLeaveTheCodesHeldAndAbsenceFailsTheOpen)
     EXPECT_FALSE(std::get<host::SpiLine>(trace[0].body).ok);
     EXPECT_TRUE(std::get<host::SpiLine>(trace[0].body).out.empty());
 
-    host::SpiSetPresent(false);
+    host::TheHandheld().spi.SetPresent(false);
     EXPECT_EQ(platform::OpenDevice("SPI1:", 0xC0000000, 3, 3, 0x80000000),
               platform::kInvalidHandle);
     EXPECT_FALSE(platform::DeviceControl(platform::kInvalidHandle, 0xC8010004, codes, 1, codes, 16,
@@ -179,7 +179,7 @@ TEST_F(Devices, KeyboardSettingReachesTheController)
     Handle spi = platform::OpenDevice("SPI1:", 0xC0000000, 3, 3, 0x80000000);
     const std::uint8_t setting[] = {0x95, 0x12, 0x34};
     EXPECT_TRUE(platform::DeviceControl(spi, 0xC8010004, setting, 3, nullptr, 0, nullptr));
-    EXPECT_EQ(host::ControllerKeyboardSetting(), 0x1234u);
+    EXPECT_EQ(host::TheHandheld().controller.KeyboardSetting(), 0x1234u);
 }
 
 TEST_F(Devices, WindowsMapOntoKernelAddressesAndTracedWritesShowThem)
@@ -189,18 +189,18 @@ TEST_F(Devices, WindowsMapOntoKernelAddressesAndTracedWritesShowThem)
     ASSERT_TRUE(VACopy(&shared, 0xA8014000, 0x2000, 0x204));
     ASSERT_TRUE(VACopy(&control, 0xA4400000, 0x404, 0x204));
     EXPECT_NE(reinterpret_cast<std::uintptr_t>(shared), 0xA8014000u);
-    host::SharedPageWrite16(0x604, 0xABCD);
+    host::TheHandheld().sharedPage.Write16(0x604, 0xABCD);
     EXPECT_EQ(platform::ReadRegister16(platform::WindowAddress(shared, 0x604)), 0xABCD);
     platform::WriteRegister32(platform::WindowAddress(shared, 0x600), 1);
     platform::WriteRegister32(platform::WindowAddress(control, 0x400), 0x2000);
-    EXPECT_EQ(host::SharedPageRead32(0x600), 1u);
+    EXPECT_EQ(host::TheHandheld().sharedPage.Read32(0x600), 1u);
     auto trace = host::TakeTrace();
     ASSERT_EQ(trace.size(), 2u);
     EXPECT_EQ(std::get<host::RegisterLine>(trace[0].body).addr, 0xA8014600u);
     EXPECT_EQ(std::get<host::RegisterLine>(trace[1].body).addr, 0xA4400400u);
     EXPECT_EQ(std::get<host::RegisterLine>(trace[1].body).value, 0x2000u);
 
-    host::FailMapping(2);
+    host::SetFault(&host::Faults::mappingsUntilFailure, 2);
     void* first = nullptr;
     void* second = nullptr;
     EXPECT_TRUE(VACopy(&first, 0xA3440000, 0x20, 0x204));
@@ -220,7 +220,7 @@ TEST_F(Devices, UtilityDriverRecordsModeReports)
     EXPECT_TRUE(std::get<host::ModeLine>(trace[0].body).on);
     EXPECT_FALSE(std::get<host::ModeLine>(trace[1].body).on);
     EXPECT_EQ(std::get<host::ModeLine>(trace[1].body).id, 0x69u);
-    host::UtilitySetPresent(false);
+    host::TheHandheld().utility.SetPresent(false);
     EXPECT_EQ(platform::OpenDevice("QZU1:", 0xC0000000, 3, 3, 0x80000000),
               platform::kInvalidHandle);
 }
@@ -229,11 +229,11 @@ TEST_F(Devices, DisplayEscapesReadAndWriteTheSettingsAndReportThePowerState)
 {
     Handle dc = platform::GetDisplayContext();
     std::uint32_t power[3] = {};
-    host::DisplaySetPowerState(4);
+    host::TheHandheld().display.SetPowerState(4);
     EXPECT_EQ(platform::DisplayEscape(dc, 0x1804, 0, nullptr, 12, power), 1);
     EXPECT_EQ(power[2], 4u);
 
-    host::DisplaySetSetting(2, 7);
+    host::TheHandheld().display.SetSetting(2, 7);
     std::uint32_t code = 10;
     std::int32_t value = 0;
     EXPECT_EQ(platform::DisplayEscape(dc, 0xC0230008, 4, &code, 4, &value), 1);
@@ -241,9 +241,9 @@ TEST_F(Devices, DisplayEscapesReadAndWriteTheSettingsAndReportThePowerState)
     code = 11;
     value = -2;
     EXPECT_EQ(platform::DisplayEscape(dc, 0xC0230008, 4, &code, 4, &value), 1);
-    EXPECT_EQ(host::DisplaySetting(2), -2);
+    EXPECT_EQ(host::TheHandheld().display.Setting(2), -2);
 
-    host::DisplaySetFail(true);
+    host::SetFault(&host::Faults::displayFails, true);
     value = 0;
     code = 0;
     EXPECT_LT(platform::DisplayEscape(dc, 0xC0230004, 4, &code, 4, &value), 0);
@@ -260,11 +260,11 @@ TEST_F(Devices, DisplayEscapesReadAndWriteTheSettingsAndReportThePowerState)
 TEST_F(Devices, WindowsExistByNameOrByTheHandleInTheSharedPage)
 {
     EXPECT_EQ(platform::FindWindowByName("QZUTIL", "QZUTIL"), nullptr);
-    host::WindowQzutilSetPresent(true);
+    host::TheHandheld().windows.SetQzutilPresent(true);
     Handle qzutil = platform::FindWindowByName("QZUTIL", "QZUTIL");
     ASSERT_NE(qzutil, nullptr);
     EXPECT_TRUE(platform::PostWindowMessage(qzutil, 0x400, 0, 0));
-    host::SharedPageWrite32(0x1600, 0x1234);
+    host::TheHandheld().sharedPage.Write32(0x1600, 0x1234);
     EXPECT_TRUE(platform::PostWindowMessage(reinterpret_cast<Handle>(0x1234), 0x201, 0, 0));
     EXPECT_FALSE(platform::PostWindowMessage(reinterpret_cast<Handle>(0x999), 0x201, 0, 0));
     auto trace = host::TakeTrace();
@@ -278,8 +278,8 @@ TEST_F(Devices, RegistryAndThePriorityThatQzlibReads)
 {
     std::uint32_t priority = 0;
     EXPECT_EQ(GetCedarThreadPriority("\\Drivers\\BuiltIn\\KeyBd", &priority), 0);
-    host::RegistrySetDword(platform::RegistryRoot::LocalMachine, "\\Drivers\\BuiltIn\\KeyBd",
-                           "Priority256", 100);
+    host::TheHandheld().registry.SetDword(platform::RegistryRoot::LocalMachine,
+                                          "\\Drivers\\BuiltIn\\KeyBd", "Priority256", 100);
     EXPECT_EQ(GetCedarThreadPriority("\\Drivers\\BuiltIn\\KeyBd", &priority), 1);
     EXPECT_EQ(priority, 100u);
 
@@ -287,8 +287,8 @@ TEST_F(Devices, RegistryAndThePriorityThatQzlibReads)
     EXPECT_NE(platform::OpenRegistryKey(platform::RegistryRoot::CurrentUser, "SOFTWARE\\QZ", 0,
                                         0x000F003F, &key),
               platform::kRegistryOk);
-    host::RegistrySetBinary(platform::RegistryRoot::CurrentUser, "SOFTWARE\\QZ", "NRDkbswitch",
-                            {1, 0, 0, 0, 0, 0});
+    host::TheHandheld().registry.SetBinary(platform::RegistryRoot::CurrentUser, "SOFTWARE\\QZ",
+                                           "NRDkbswitch", {1, 0, 0, 0, 0, 0});
     ASSERT_EQ(platform::OpenRegistryKey(platform::RegistryRoot::CurrentUser, "software\\qz", 0,
                                         0x000F003F, &key),
               platform::kRegistryOk);
@@ -297,7 +297,7 @@ TEST_F(Devices, RegistryAndThePriorityThatQzlibReads)
               platform::kRegistryOk);
     EXPECT_EQ(value, 0u);  // too long: nothing placed
     platform::CloseRegistryKey(key);
-    EXPECT_EQ(host::RegistryOpenCount(), 4u);
+    EXPECT_EQ(host::TheHandheld().registry.OpenCount(), 4u);
 }
 
 TEST_F(Devices, RemoteAccessCountAndCharacterConversion)
@@ -306,7 +306,7 @@ TEST_F(Devices, RemoteAccessCountAndCharacterConversion)
     std::uint32_t size = 520, count = 99;
     platform::EnumerateRemoteAccessConnections(records, &size, &count);
     EXPECT_EQ(count, 0u);
-    host::RasSetActiveConnections(2);
+    host::TheHandheld().remoteAccess.SetActiveConnections(2);
     platform::EnumerateRemoteAccessConnections(records, &size, &count);
     EXPECT_EQ(count, 2u);
     EXPECT_EQ(platform::ConvertCharacter('Q'), 'q');

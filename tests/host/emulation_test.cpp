@@ -132,16 +132,16 @@ TEST_F(Emulation, InterruptRaisedWhileInServiceFiresAgainAtItsAcknowledgement)
 
 TEST_F(Emulation, ThreadCreationAndPriorityFaults)
 {
-    host::FailThreadCreation(true);
+    host::SetFault(&host::Faults::threadCreationFails, true);
     EXPECT_EQ(platform::StartThread(WaitOnce, nullptr), nullptr);
-    host::FailThreadCreation(false);
+    host::SetFault(&host::Faults::threadCreationFails, false);
 
     OneWait w{platform::CreateEventObject(false, false, nullptr), 1};
     Handle thread = platform::StartThread(WaitOnce, &w);
     EXPECT_TRUE(platform::SetThreadPriority(thread, 145));
     EXPECT_EQ(host::ThreadPriority(thread), 145);
     EXPECT_FALSE(platform::SetThreadPriority(thread, 256));
-    host::FailThreadPriority(true);
+    host::SetFault(&host::Faults::threadPriorityFails, true);
     EXPECT_FALSE(platform::SetThreadPriority(thread, 100));
     EXPECT_EQ(host::ThreadPriority(thread), 145);
     host::AdvanceTime(1);

@@ -148,23 +148,23 @@ TEST_F(LinkTest, DirectReadFrames)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Reset();
-        host::ControllerQueue(c.held);
-        host::ControllerSetAnnouncedCount(c.announced);
+        host::TheHandheld().controller.Queue(c.held);
+        host::SetFault(&host::Faults::announcedCount, c.announced);
 
         kbd::ReadKeyCodesDirect();
 
         EXPECT_EQ(Trace(), Lines{c.frame});
         EXPECT_EQ(PendingCodes(), c.pending);
-        EXPECT_EQ(host::ControllerHeldCodes(), Codes{});
+        EXPECT_EQ(host::TheHandheld().controller.HeldCodes(), Codes{});
     }
 }
 
 TEST_F(LinkTest, DirectReadCodesAreFetchedWithoutSpi)
 {
     StartHardware();
-    host::ControllerQueue({0x05, 0xFF, 0x85});
+    host::TheHandheld().controller.Queue({0x05, 0xFF, 0x85});
     kbd::ReadKeyCodesDirect();
-    host::ControllerQueue({0x31});
+    host::TheHandheld().controller.Queue({0x31});
     Trace();
 
     kbd::KeyBatch batch;
@@ -184,7 +184,7 @@ TEST_F(LinkTest, DirectReadClocksOutEveryCodeButKeepsSixteen)
     Codes held;
     for (std::uint8_t code = 1; code <= 20; ++code)
         held.push_back(code);
-    host::ControllerQueue(held);
+    host::TheHandheld().controller.Queue(held);
 
     kbd::ReadKeyCodesDirect();
 
@@ -192,19 +192,19 @@ TEST_F(LinkTest, DirectReadClocksOutEveryCodeButKeepsSixteen)
     ASSERT_EQ(trace.size(), 1u);
     EXPECT_EQ(trace[0], "frame 90" + Bytes(Codes(21, 0x11)) + " / 00 14" + Bytes(held));
     EXPECT_EQ(PendingCodes(), Codes(held.begin(), held.begin() + 16));
-    EXPECT_EQ(host::ControllerHeldCodes(), Codes{});
+    EXPECT_EQ(host::TheHandheld().controller.HeldCodes(), Codes{});
 }
 
 TEST_F(LinkTest, DirectReadGivesUpOnAStuckController)
 {
-    host::ControllerSetBusyStuck(true);
-    host::ControllerQueue({0x31});
+    host::SetFault(&host::Faults::busyStuck, true);
+    host::TheHandheld().controller.Queue({0x31});
 
     kbd::ReadKeyCodesDirect();
 
     EXPECT_EQ(Trace(), Lines{"frame /"});
     EXPECT_EQ(PendingCodes(), Codes{});
-    EXPECT_EQ(host::ControllerHeldCodes(), Codes{0x31});
+    EXPECT_EQ(host::TheHandheld().controller.HeldCodes(), Codes{0x31});
 }
 
 // A controller that stops answering in the middle of a frame: the read ends
@@ -229,14 +229,14 @@ TEST_F(LinkTest, DirectReadStopsWhereTheBusyLineSticks)
         SCOPED_TRACE(c.what);
         Reset();
         StartHardware();
-        host::ControllerQueue({0x05, 0x06, 0x07});
-        host::ControllerStickBusyAfter(c.stuckAfter);
+        host::TheHandheld().controller.Queue({0x05, 0x06, 0x07});
+        host::SetFault(&host::Faults::busyStuckAfterBytes, c.stuckAfter);
 
         kbd::ReadKeyCodesDirect();
 
         EXPECT_EQ(Trace(), Lines{c.frame});
         EXPECT_EQ(PendingCodes(), c.pending);
-        EXPECT_EQ(host::ControllerHeldCodes(), c.stillHeld);
+        EXPECT_EQ(host::TheHandheld().controller.HeldCodes(), c.stillHeld);
 
         kbd::KeyBatch batch;
         EXPECT_EQ(kbd::FetchKeyCodes(batch),
@@ -261,14 +261,14 @@ TEST_F(LinkTest, DirectReadDrainsStaleBytesFirst)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Reset();
-        host::ControllerQueue({0x05, 0x85});
-        host::ControllerLeaveInReceiveFifo(c.stale);
+        host::TheHandheld().controller.Queue({0x05, 0x85});
+        host::TheHandheld().controller.LeaveInReceiveFifo(c.stale);
 
         kbd::ReadKeyCodesDirect();
 
         EXPECT_EQ(Trace(), Lines{"frame 90 11 11 11 / 00 02 05 85"});
         EXPECT_EQ(PendingCodes(), (Codes{0x05, 0x85}));
-        EXPECT_EQ(host::ControllerHeldCodes(), Codes{});
+        EXPECT_EQ(host::TheHandheld().controller.HeldCodes(), Codes{});
     }
 }
 
@@ -277,7 +277,7 @@ TEST_F(LinkTest, DirectReadDrainsStaleBytesFirst)
 TEST_F(LinkTest, FetchTurnsRawCodesIntoKeys)
 {
     StartHardware();
-    host::ControllerQueue({0x31, 0x80, 0x7F, 0xB1});
+    host::TheHandheld().controller.Queue({0x31, 0x80, 0x7F, 0xB1});
 
     kbd::KeyBatch batch;
     ASSERT_EQ(kbd::FetchKeyCodes(batch), 4u);
@@ -300,14 +300,14 @@ TEST_F(LinkTest, FetchWithoutCodes)
         {"the controller holds nothing", [] {}, {"spi 90 -> ok"}},
         {"the transaction fails",
          [] {
-             host::ControllerQueue({0x31});
-             host::SpiFailNext(1);
+             host::TheHandheld().controller.Queue({0x31});
+             host::SetFault(&host::Faults::spiFailures, 1);
          },
          {"spi 90 -> fail"}},
         {"the SPI driver is absent",
          [] {
-             host::ControllerQueue({0x31});
-             host::SpiSetPresent(false);
+             host::TheHandheld().controller.Queue({0x31});
+             host::TheHandheld().spi.SetPresent(false);
          },
          {}},
     };
@@ -317,12 +317,12 @@ TEST_F(LinkTest, FetchWithoutCodes)
         c.fault();
         kbd::StartHardware();
         host::TakeTrace();
-        Codes held = host::ControllerHeldCodes();
+        Codes held = host::TheHandheld().controller.HeldCodes();
 
         kbd::KeyBatch batch;
         EXPECT_EQ(kbd::FetchKeyCodes(batch), 0u);
         EXPECT_EQ(Trace(), c.trace);
-        EXPECT_EQ(host::ControllerHeldCodes(), held);
+        EXPECT_EQ(host::TheHandheld().controller.HeldCodes(), held);
     }
 }
 
@@ -374,7 +374,8 @@ TEST_F(LinkTest, PowerOnReadAndFetchNeverMixCodes)
         std::size_t queued = 0, delivered = 0;
         for (int fetches = 0; delivered < codes.size() && fetches < 100000; ++fetches) {
             std::size_t feed = std::min<std::size_t>(3, codes.size() - queued);
-            host::ControllerQueue(Codes(codes.begin() + queued, codes.begin() + queued + feed));
+            host::TheHandheld().controller.Queue(
+                Codes(codes.begin() + queued, codes.begin() + queued + feed));
             queued += feed;
 
             kbd::KeyBatch batch;
@@ -409,13 +410,13 @@ TEST_F(LinkTest, PowerOnReadAndFetchNeverMixCodes)
 TEST_F(LinkTest, SettingGoesHighByteFirst)
 {
     StartHardware();
-    host::SharedPageWrite16(kbd::kSharedKeyboardSetting, 0x1234);
+    host::TheHandheld().sharedPage.Write16(kbd::kSharedKeyboardSetting, 0x1234);
 
     EXPECT_EQ(kbd::SendKeyboardSetting(), 1u);
     EXPECT_EQ(Trace(), Lines{"spi 95 12 34 -> ok"});
-    EXPECT_EQ(host::ControllerKeyboardSetting(), 0x1234u);
+    EXPECT_EQ(host::TheHandheld().controller.KeyboardSetting(), 0x1234u);
 
-    host::SpiFailNext(1);
+    host::SetFault(&host::Faults::spiFailures, 1);
     EXPECT_EQ(kbd::SendKeyboardSetting(), 0u);
     EXPECT_EQ(Trace(), Lines{"spi 95 12 34 -> fail"});
 }
@@ -425,7 +426,7 @@ TEST_F(LinkTest, SettingGoesHighByteFirst)
 TEST_F(LinkTest, PowerOffMarksSendsTheSettingAndMarksAgain)
 {
     StartHardware();
-    host::SharedPageWrite16(kbd::kSharedKeyboardSetting, 0xABCD);
+    host::TheHandheld().sharedPage.Write16(kbd::kSharedKeyboardSetting, 0xABCD);
 
     kbd::RunPowerSequence(1);
 
@@ -440,7 +441,7 @@ TEST_F(LinkTest, PowerOffMarksSendsTheSettingAndMarksAgain)
 TEST_F(LinkTest, PowerOnCollectsTheWaitingCodes)
 {
     StartHardware();
-    host::ControllerQueue({0x31});
+    host::TheHandheld().controller.Queue({0x31});
 
     kbd::RunPowerSequence(0);
 
@@ -455,9 +456,9 @@ TEST_F(LinkTest, PowerOnCollectsTheWaitingCodes)
 TEST_F(LinkTest, SecondPowerOnDropsTheCodesOfTheFirst)
 {
     StartHardware();
-    host::ControllerQueue({0x05});
+    host::TheHandheld().controller.Queue({0x05});
     kbd::RunPowerSequence(0);
-    host::ControllerQueue({0x06});
+    host::TheHandheld().controller.Queue({0x06});
     kbd::RunPowerSequence(0);
 
     kbd::KeyBatch batch;
@@ -485,19 +486,19 @@ TEST_F(LinkTest, StartUpFailures)
     const std::string emptyFrame = "frame 90 11 / 00 00";
     // clang-format off
     const Case cases[] = {
-        {"GPIO window", [] { host::FailMapping(1); }, 0,
+        {"GPIO window", [] { host::SetFault(&host::Faults::mappingsUntilFailure, 1); }, 0,
          false, false, false, Spi::NotOpened, false,
          {}, {emptyFrame}},
-        {"shared page", [] { host::FailMapping(2); }, 0,
+        {"shared page", [] { host::SetFault(&host::Faults::mappingsUntilFailure, 2); }, 0,
          true, false, false, Spi::NotOpened, false,
          {edge}, {emptyFrame}},
-        {"standby event", [] { host::FailNamedEventCreation(true); }, 0,
+        {"standby event", [] { host::SetFault(&host::Faults::namedEventCreationFails, true); }, 0,
          true, true, false, Spi::NotOpened, false,
          {edge}, {emptyFrame}},
-        {"SPI driver", [] { host::SpiSetPresent(false); }, 0,
+        {"SPI driver", [] { host::TheHandheld().spi.SetPresent(false); }, 0,
          true, true, true, Spi::Invalid, false,
          {edge}, {emptyFrame}},
-        {"control window", [] { host::FailMapping(3); }, 0,
+        {"control window", [] { host::SetFault(&host::Faults::mappingsUntilFailure, 3); }, 0,
          true, true, true, Spi::Open, false,
          {edge, "spi 95 00 00 -> ok"}, {emptyFrame}},
         {"nothing", [] {}, 1,
@@ -546,11 +547,11 @@ TEST_F(LinkTest, SharedWordsNeedTheSharedPage)
     EXPECT_EQ(Trace(), Lines{});
 
     StartHardware();
-    host::SharedPageWrite32(kbd::kSharedChordWindow, 0x1234);
+    host::TheHandheld().sharedPage.Write32(kbd::kSharedChordWindow, 0x1234);
     EXPECT_EQ(kbd::ReadSharedWord(kbd::kSharedChordWindow), 0x1234u);
     kbd::WriteSharedWord(kbd::kSharedAltGrLock, 1);
     EXPECT_EQ(Trace(), Lines{"register A8014600 01"});
-    EXPECT_EQ(host::SharedPageRead32(kbd::kSharedAltGrLock), 1u);
+    EXPECT_EQ(host::TheHandheld().sharedPage.Read32(kbd::kSharedAltGrLock), 1u);
 }
 
 }  // namespace

@@ -217,7 +217,7 @@ TEST(Concurrency, EveryContextAtOnceLosesNoKeyEvent)
         std::lock_guard<std::mutex> guard(feeding);
         for (std::uint8_t code : codes)
             fed.push_back({VKeyOf(code & ~kReleaseBit), (code & kReleaseBit) == 0});
-        host::ControllerQueue(codes);
+        host::TheHandheld().controller.Queue(codes);
         host::RaiseInterrupt(host::kKeyboardInterrupt);
         host::WaitUntilIdle();
     };

@@ -1,0 +1,216 @@
+// The keyboard microcontroller.
+
+#include "host/controller.h"
+
+#include <algorithm>
+
+#include "host/faults.h"
+#include "host/handheld.h"
+#include "host/lock.h"
+#include "host/trace.h"
+
+namespace host {
+namespace {
+
+// The GPIO lines and the SSP status bits the controller's path uses.
+constexpr std::uint32_t kBusyLine = 1u << 10;
+constexpr std::uint32_t kChipSelect = 1u << 25;
+constexpr std::uint32_t kTransmitNotFull = 0x2;
+constexpr std::uint32_t kReceiveNotEmpty = 0x4;
+
+std::uint8_t Reverse(std::uint8_t value)
+{
+    std::uint8_t reversed = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        if (value & (1u << bit))
+            reversed |= static_cast<std::uint8_t>(0x80u >> bit);
+    }
+    return reversed;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- controls
+
+void Controller::Queue(const std::vector<std::uint8_t>& codes)
+{
+    Guard lock;
+    held_.append(codes);
+}
+
+std::vector<std::uint8_t> Controller::HeldCodes()
+{
+    Guard lock;
+    return std::vector<std::uint8_t>(held_.begin(), held_.end());
+}
+
+void Controller::LeaveInReceiveFifo(const std::vector<std::uint8_t>& bytes)
+{
+    Guard lock;
+    receiveFifo_.append(bytes);
+}
+
+std::uint32_t Controller::KeyboardSetting()
+{
+    Guard lock;
+    return setting_;
+}
+
+// ---------------------------------------------------------------- the direct path
+
+// The controller's answer to a byte of the frame, as the frame's phase says.
+std::uint8_t Controller::AnswerLocked(std::uint8_t received)
+{
+    switch (phase_) {
+        case Phase::Command:
+            if (received == handheld::kReadKeyCodes)
+                phase_ = Phase::Count;
+            else if (received == 0x95)
+                phase_ = Phase::SettingHigh;
+            return 0x00;
+        case Phase::Count: {
+            int announced = FaultsLocked().announcedCount;
+            std::uint32_t held =
+                static_cast<std::uint32_t>(std::min<std::size_t>(held_.size(), 255));
+            codesToClock_ = announced >= 0 ? static_cast<std::uint32_t>(announced) : held;
+            phase_ = Phase::Codes;
+            return static_cast<std::uint8_t>(codesToClock_);
+        }
+        case Phase::Codes:
+            if (codesToClock_ == 0 || held_.empty())
+                return 0xFF;
+            --codesToClock_;
+            {
+                std::uint8_t code = held_.front();
+                held_.pop_front();
+                return code;
+            }
+        case Phase::SettingHigh:
+            settingHigh_ = received;
+            phase_ = Phase::SettingLow;
+            return 0x00;
+        case Phase::SettingLow:
+            setting_ = (std::uint32_t{settingHigh_} << 8) | received;
+            phase_ = Phase::Done;
+            return 0x00;
+        case Phase::Done:
+            break;
+    }
+    return 0xFF;
+}
+
+// Chip select low: a frame begins.
+void Controller::SelectLocked()
+{
+    if (selected_)
+        return;
+    selected_ = true;
+    phase_ = Phase::Command;
+    frameSent_.clear();
+    frameReceived_.clear();
+}
+
+// Chip select high: the frame ends, whatever it exchanged.
+void Controller::DeselectLocked()
+{
+    if (!selected_)
+        return;
+    selected_ = false;
+    TraceLocked(FrameLine{frameSent_, frameReceived_});
+}
+
+std::uint32_t Controller::ReadSspDataLocked()
+{
+    if (receiveFifo_.empty())
+        return 0;
+    std::uint8_t value = receiveFifo_.front();
+    receiveFifo_.pop_front();
+    return value;
+}
+
+std::uint32_t Controller::ReadSspStatusLocked() const
+{
+    return kTransmitNotFull | (receiveFifo_.empty() ? 0 : kReceiveNotEmpty);
+}
+
+void Controller::WriteSspDataLocked(std::uint32_t value)
+{
+    Faults& faults = FaultsLocked();
+    std::uint8_t onWire = static_cast<std::uint8_t>(value >> 8);
+    if (faults.busyStuck)
+        return;  // a busy controller clocks nothing
+    if (!selected_) {
+        receiveFifo_.push_back(0xFF);
+        return;
+    }
+    std::uint8_t received = Reverse(onWire);
+    std::uint8_t answer = AnswerLocked(received);
+    frameSent_.push_back(received);
+    frameReceived_.push_back(answer);
+    receiveFifo_.push_back(Reverse(answer));
+    busyReads_ = 1;
+    if (faults.busyStuckAfterBytes >= 0 &&
+        frameSent_.size() >= static_cast<std::size_t>(faults.busyStuckAfterBytes))
+        faults.busyStuck = true;
+}
+
+std::uint32_t Controller::ReadGpioLevelLocked()
+{
+    std::uint32_t level = selected_ ? 0 : kChipSelect;
+    if (FaultsLocked().busyStuck) {
+        level |= kBusyLine;
+    } else if (busyReads_ > 0) {
+        --busyReads_;
+        level |= kBusyLine;
+    }
+    return level;
+}
+
+void Controller::SetGpioLocked(std::uint32_t lines)
+{
+    if (lines & kChipSelect)
+        DeselectLocked();
+}
+
+void Controller::ClearGpioLocked(std::uint32_t lines)
+{
+    if (lines & kChipSelect)
+        SelectLocked();
+}
+
+// ---------------------------------------------------------------- through the SPI driver
+
+std::vector<std::uint8_t> Controller::HandOutCodesLocked(std::uint32_t most)
+{
+    std::size_t n = std::min<std::size_t>(held_.size(), most);
+    std::vector<std::uint8_t> codes(held_.begin(), held_.begin() + n);
+    for (std::size_t i = 0; i < n; ++i)
+        held_.pop_front();
+    return codes;
+}
+
+void Controller::TakeSettingLocked(std::uint32_t setting)
+{
+    setting_ = setting;
+}
+
+void Controller::ReadFailedLocked()
+{
+    readFailed_ = true;
+}
+
+// ---------------------------------------------------------------- the interrupt line
+
+// The controller's request line stays raised while it holds codes, so an
+// acknowledged interrupt fires again at once; after a failed read the codes
+// wait for the next interrupt instead, or a broken bus would spin the
+// driver's thread.
+bool Controller::InterruptAcknowledgedLocked()
+{
+    TraceLocked(AckLine{});
+    bool raiseAgain = !held_.empty() && !readFailed_;
+    readFailed_ = false;
+    return raiseAgain;
+}
+
+}  // namespace host

@@ -1,0 +1,131 @@
+// The simulated handheld: its register bus, its devices by name and its
+// interrupt lines.
+
+#include "host/simulated_handheld.h"
+
+#include <cstring>
+
+#include "host/handheld.h"
+#include "host/trace.h"
+
+namespace host {
+namespace {
+
+using namespace handheld;
+
+bool InSharedPage(std::uint32_t address)
+{
+    return address >= kSharedPageBase && address < kSharedPageBase + kSharedPageSize;
+}
+
+// A key-code read through the SPI driver.
+bool ReadsKeyCodes(std::uint32_t code, const void* in, std::uint32_t inSize)
+{
+    const auto* input = static_cast<const std::uint8_t*>(in);
+    return code == kSpiTransaction && input && inSize >= 1 && input[0] == kReadKeyCodes;
+}
+
+}  // namespace
+
+std::uint32_t Handheld::ReadLocked(std::uint32_t address, unsigned width)
+{
+    if (address == kSspData)
+        return controller.ReadSspDataLocked();
+    if (address == kSspStatus)
+        return controller.ReadSspStatusLocked();
+    if (address == kGpioLevel)
+        return controller.ReadGpioLevelLocked();
+    if (InSharedPage(address))
+        return sharedPage.ReadLocked(address - kSharedPageBase, width);
+    if (address == kPowerSequenceRegister)
+        return powerSequence_;
+    return 0;
+}
+
+void Handheld::WriteLocked(std::uint32_t address, std::uint32_t value)
+{
+    if (address == kSspData) {
+        controller.WriteSspDataLocked(value);
+    } else if (address == kGpioSet) {
+        controller.SetGpioLocked(value);
+    } else if (address == kGpioClear) {
+        controller.ClearGpioLocked(value);
+    } else if (address == kGpioEdgeDetect) {
+        TraceLocked(RegisterLine{address, value});
+    } else if (InSharedPage(address)) {
+        sharedPage.WriteLocked(address - kSharedPageBase, value, 4);
+        TraceLocked(RegisterLine{address, value});
+    } else if (address == kPowerSequenceRegister) {
+        powerSequence_ = value;
+        TraceLocked(RegisterLine{address, value});
+    }
+}
+
+platform::Handle Handheld::OpenDeviceLocked(const char* name)
+{
+    if (!name)
+        return platform::kInvalidHandle;
+    DeviceKind kind;
+    if (std::strcmp(name, kSpiDeviceName) == 0 && spi.PresentLocked())
+        kind = DeviceKind::Spi;
+    else if (std::strcmp(name, kUtilityDeviceName) == 0 && utility.PresentLocked())
+        kind = DeviceKind::Utility;
+    else
+        return platform::kInvalidHandle;
+    auto* device = new OpenDevice{kind};
+    openDevices_.insert(device);
+    return device;
+}
+
+bool Handheld::DeviceControlLocked(platform::Handle handle, std::uint32_t code, const void* in,
+                                   std::uint32_t inSize, void* out, std::uint32_t outSize,
+                                   std::uint32_t* bytesReturned)
+{
+    auto* device = static_cast<OpenDevice*>(handle);
+    if (!openDevices_.count(device)) {
+        // A key-code read on a handle that names no open device found no
+        // SPI driver to read through.
+        if (ReadsKeyCodes(code, in, inSize))
+            controller.ReadFailedLocked();
+        return false;
+    }
+    if (device->kind == DeviceKind::Spi)
+        return spi.TransactionLocked(controller, code, in, inSize, out, outSize, bytesReturned);
+    return utility.ControlLocked(code, in, inSize);
+}
+
+bool Handheld::CloseDeviceLocked(platform::Handle handle)
+{
+    auto* device = static_cast<OpenDevice*>(handle);
+    if (!openDevices_.erase(device))
+        return false;
+    delete device;
+    return true;
+}
+
+bool Handheld::InterruptAcknowledgedLocked(std::uint32_t sysIntr)
+{
+    return sysIntr == kKeyboardInterrupt && controller.InterruptAcknowledgedLocked();
+}
+
+void Handheld::ResetLocked()
+{
+    controller = Controller{};
+    spi = SpiDriver{};
+    utility = UtilityDriver{};
+    display = Display{};
+    windows = Windows{};
+    sharedPage = SharedPage{};
+    registry.ResetLocked();
+    remoteAccess = RemoteAccess{};
+    powerSequence_ = 0;
+}
+
+Handheld& TheHandheld()
+{
+    // Never destroyed: the driver's thread may still reach a device at exit.
+    static Handheld* const handheld = new Handheld;
+    return *handheld;
+}
+
+}  // namespace host

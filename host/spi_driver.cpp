@@ -1,0 +1,54 @@
+// The SPI bus driver.
+
+#include "host/spi_driver.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/faults.h"
+#include "host/handheld.h"
+#include "host/lock.h"
+#include "host/trace.h"
+
+namespace host {
+
+void SpiDriver::SetPresent(bool present)
+{
+    Guard lock;
+    present_ = present;
+}
+
+bool SpiDriver::TransactionLocked(Controller& controller, std::uint32_t code, const void* in,
+                                  std::uint32_t inSize, void* out, std::uint32_t outSize,
+                                  std::uint32_t* bytesReturned)
+{
+    const auto* input = static_cast<const std::uint8_t*>(in);
+    SpiLine line{{}, {}, false};
+    if (input)
+        line.in.assign(input, input + inSize);
+    std::uint32_t& failures = FaultsLocked().spiFailures;
+
+    bool ok = code == handheld::kSpiTransaction && input && inSize >= 1;
+    if (ok && failures > 0) {
+        --failures;
+        ok = false;
+    }
+    bool readsCodes = input && inSize >= 1 && input[0] == handheld::kReadKeyCodes;
+    if (ok && readsCodes && out) {
+        line.out = controller.HandOutCodesLocked(std::min(outSize, handheld::kSpiMaxCodes));
+        if (!line.out.empty())
+            std::memcpy(out, line.out.data(), line.out.size());
+    } else if (ok && input[0] == 0x95) {
+        if (inSize >= 3)
+            controller.TakeSettingLocked((std::uint32_t{input[1]} << 8) | input[2]);
+    }
+    if (!ok && readsCodes)
+        controller.ReadFailedLocked();
+    line.ok = ok;
+    if (ok && bytesReturned)
+        *bytesReturned = static_cast<std::uint32_t>(line.out.size());
+    TraceLocked(std::move(line));
+    return ok;
+}
+
+}  // namespace host
