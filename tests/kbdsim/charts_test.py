@@ -153,7 +153,7 @@ def png_size(path):
 def render_problem(svg_path):
     """Renders the chart as the README shows it; None when that works."""
     if shutil.which('rsvg-convert') is None:
-        return 'rsvg-convert is not installed (Debian: librsvg2-bin)'
+        return 'rsvg-convert is not installed (Debian: librsvg2-bin, which tools/deps.sh installs)'
     with tempfile.TemporaryDirectory() as directory:
         png = os.path.join(directory, 'chart.png')
         run = subprocess.run(['rsvg-convert', '-w', str(README_WIDTH), '-o', png, svg_path],
