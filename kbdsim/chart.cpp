@@ -23,9 +23,11 @@
 
 #include "host/trace.h"
 #include "host/windowing.h"
+#include "kbdsim/handheld/simulator.h"
+#include "kbdsim/language/commands.h"
 #include "kbdsim/readable_trace.h"
-#include "kbdsim/script.h"
-#include "kbdsim/simulator.h"
+#include "kbdsim/text/format.h"
+#include "kbdsim/text/utf8.h"
 #include "platform/keyboard_driver.h"
 #include "platform/virtual_keys.h"
 
@@ -104,7 +106,7 @@ public:
     Keyboard& operator=(const Keyboard&) = delete;
 
     // Runs the command and returns what its trace showed.
-    Observed Run(const Command& command)
+    Observed Run(const HandheldCommand& command)
     {
         Take();
         simulator_.Run(command);

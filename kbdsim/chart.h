@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kbdsim/driver_library.h"
+#include "kbdsim/handheld/driver_library.h"
 
 namespace kbdsim {
 

@@ -10,7 +10,8 @@
 #include <utility>
 
 #include "host/host.h"
-#include "kbdsim/script.h"
+#include "kbdsim/language/parse_line.h"
+#include "kbdsim/text/utf8.h"
 #include "kbdsim/typing.h"
 
 namespace kbdsim {
@@ -172,7 +173,8 @@ std::string PrepareLine(ParsedLine& parsed, LayoutKnowledge& layout)
                 return parsed.error + CharacterKeyHint(*chart, parsed.unknownKey, layout.Layout());
         return parsed.error;
     }
-    auto* type = parsed.command ? std::get_if<TypeCommand>(&*parsed.command) : nullptr;
+    auto* handheld = parsed.command ? std::get_if<HandheldCommand>(&*parsed.command) : nullptr;
+    auto* type = handheld ? std::get_if<TypeCommand>(handheld) : nullptr;
     if (type == nullptr)
         return "";
     const LayoutChart* chart = layout.Get();

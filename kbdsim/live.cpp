@@ -26,10 +26,13 @@
 #include <string_view>
 #include <vector>
 
-#include "kbdsim/help.h"
-#include "kbdsim/key_names.h"
-#include "kbdsim/script.h"
-#include "kbdsim/text.h"
+#include "kbdsim/language/help_text.h"
+#include "kbdsim/language/key_names.h"
+#include "kbdsim/language/parse_line.h"
+#include "kbdsim/language/set_lines.h"
+#include "kbdsim/text/utf8.h"
+#include "kbdsim/text/visible.h"
+#include "kbdsim/text/words.h"
 #include "kbdsim/typing.h"
 
 namespace kbdsim {
@@ -46,14 +49,14 @@ struct Pending {
     int wakeWrite = -1;
 };
 
-struct Session {
+struct LiveState {
     LiveSession* live = nullptr;
     Pending pending;
     bool done = false;
     std::string historyFile;
 };
 
-Session* current = nullptr;
+LiveState* current = nullptr;
 
 // Ctrl-C at the prompt clears the line being typed, as shells do, and lets
 // go of the keys held down; during a wait it ends the wait; while another
@@ -171,7 +174,7 @@ void RunLine(const std::string& line)
             Say(HowTo(*chart, DecodeUtf8(std::string_view(line).substr(line.find(words[1])))));
         return;
     }
-    ParsedLine parsed = ParseLine(line, {"help", {"help", "quit"}});
+    ParsedLine parsed = ParseLine(line, kLiveDialect);
     parsed.error = PrepareLine(parsed, live.layout);
     if (!parsed.error.empty()) {
         Say("error: " + parsed.error + "\n");
@@ -184,13 +187,14 @@ void RunLine(const std::string& line)
     // Trace that arrived while the prompt waited goes out first.
     std::string earlier = TakePending();
     std::fwrite(earlier.data(), 1, earlier.size(), stdout);
-    bool wait = std::holds_alternative<WaitCommand>(*parsed.command);
+    const auto& command = std::get<HandheldCommand>(*parsed.command);
+    bool wait = std::holds_alternative<WaitCommand>(command);
     stopWait.store(false, std::memory_order_relaxed);
     inWait = wait ? 1 : 0;
     constexpr std::uint32_t kLongWaitMs = 1000;
-    if (wait && live.realtime && std::get<WaitCommand>(*parsed.command).ms >= kLongWaitMs)
+    if (wait && live.realtime && std::get<WaitCommand>(command).ms >= kLongWaitMs)
         Say("waiting; Ctrl-C ends the wait\n");
-    live.simulator.Run(*parsed.command);
+    live.simulator.Run(command);
     inWait = 0;
     live.output.CommandDone();
     if (wait && stopWait.load(std::memory_order_relaxed))
@@ -313,7 +317,7 @@ std::string HistoryFile()
 
 void RunLiveSession(LiveSession live)
 {
-    Session session;
+    LiveState session;
     session.live = &live;
 
     int wake[2];

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "kbdsim/handheld/simulator.h"
 #include "kbdsim/layout_probe.h"
-#include "kbdsim/simulator.h"
 #include "kbdsim/trace_output.h"
 
 namespace kbdsim {

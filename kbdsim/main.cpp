@@ -25,13 +25,14 @@
 #include "host/host.h"
 #include "host/trace.h"
 #include "kbdsim/chart.h"
-#include "kbdsim/driver_library.h"
-#include "kbdsim/help.h"
+#include "kbdsim/handheld/driver_library.h"
+#include "kbdsim/handheld/simulator.h"
+#include "kbdsim/language/help_text.h"
+#include "kbdsim/language/parse_line.h"
 #include "kbdsim/layout_probe.h"
 #include "kbdsim/live.h"
-#include "kbdsim/script.h"
-#include "kbdsim/simulator.h"
-#include "kbdsim/text.h"
+#include "kbdsim/text/utf8.h"
+#include "kbdsim/text/visible.h"
 #include "kbdsim/trace_output.h"
 #include "kbdsim/typing.h"
 
@@ -490,7 +491,7 @@ int main(int argc, char** argv)
         }
         // A file's lines are echoed so that the trace reads against them.
         output.CommandLine(kbdsim::VisibleText(line.substr(line.find_first_not_of(" \t")), 200));
-        simulator.Run(*parsed.command);
+        simulator.Run(std::get<kbdsim::HandheldCommand>(*parsed.command));
         output.CommandDone();
         ranAny = true;
     }

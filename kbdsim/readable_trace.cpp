@@ -11,7 +11,7 @@
 
 #include "host/handheld.h"
 #include "host/trace.h"
-#include "kbdsim/key_names.h"
+#include "kbdsim/language/key_names.h"
 #include "platform/keyboard_driver.h"
 
 namespace kbdsim {

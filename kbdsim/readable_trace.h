@@ -12,7 +12,9 @@
 
 #include "host/trace.h"
 #include "kbdsim/chart.h"
-#include "kbdsim/text.h"
+#include "kbdsim/text/format.h"
+#include "kbdsim/text/utf8.h"
+#include "kbdsim/text/visible.h"
 
 namespace kbdsim {
 

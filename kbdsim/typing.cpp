@@ -9,9 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "kbdsim/key_names.h"
+#include "kbdsim/language/key_names.h"
 #include "kbdsim/readable_trace.h"
-#include "kbdsim/text.h"
+#include "kbdsim/text/format.h"
+#include "kbdsim/text/utf8.h"
+#include "kbdsim/text/visible.h"
 
 namespace kbdsim {
 
@@ -22,15 +24,9 @@ std::string Hex(std::uint32_t value)
     return Format("%" PRIX32, value);
 }
 
-// A character as it stands in a sentence: itself when it prints, an escape
-// otherwise ("\r", "\x01").
 std::string Shown(std::uint32_t c)
 {
-    if (c == '"' || c == '\\')
-        return std::string(1, static_cast<char>(c));
-    std::string quoted = QuotedText({c});
-    bool plain = c > 0x20 && quoted[1] != '\\';
-    return plain ? quoted.substr(1, quoted.size() - 2) : quoted;
+    return ShownCharacter(c);
 }
 
 // ---------------------------------------------------------------- probe text
@@ -148,17 +144,6 @@ std::string LegendText(const std::optional<Legend>& legend)
 }
 
 }  // namespace
-
-std::vector<std::uint32_t> DecodeUtf8(std::string_view text)
-{
-    std::vector<std::uint32_t> characters;
-    for (std::size_t i = 0; i < text.size();) {
-        Utf8Character next = NextUtf8(text, i);
-        characters.push_back(next.character.value_or(static_cast<unsigned char>(text[i])));
-        i += next.length;
-    }
-    return characters;
-}
 
 std::string ProbeText(const LayoutChart& chart)
 {

@@ -14,10 +14,6 @@
 
 namespace kbdsim {
 
-// The code points of UTF-8 text; a byte that starts no valid sequence is
-// taken as the character of its value, as Latin-1 would read it.
-std::vector<std::uint32_t> DecodeUtf8(std::string_view text);
-
 // A probe as text lines and back, for a probe made in a process of its own
 // (a driver library can be started only once in a process).
 std::string ProbeText(const LayoutChart& chart);

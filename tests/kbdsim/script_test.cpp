@@ -1,12 +1,13 @@
 // Scenario lines: what each good line means, and what the message says for a
 // bad one.
 
-#include "kbdsim/script.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <variant>
+
+#include "kbdsim/handheld/simulator.h"
+#include "kbdsim/language/parse_line.h"
 
 namespace kbdsim {
 namespace {
@@ -17,11 +18,18 @@ T Parse(const std::string& line)
     ParsedLine parsed = ParseLine(line);
     EXPECT_EQ(parsed.error, "") << line;
     EXPECT_TRUE(parsed.command.has_value()) << line;
-    if (!parsed.command || !std::holds_alternative<T>(*parsed.command)) {
+    const auto* handheld =
+        parsed.command ? std::get_if<HandheldCommand>(&*parsed.command) : nullptr;
+    if (handheld == nullptr || !std::holds_alternative<T>(*handheld)) {
         ADD_FAILURE() << line << ": another command";
         return T{};
     }
-    return std::get<T>(*parsed.command);
+    return std::get<T>(*handheld);
+}
+
+bool StartsDriverFirst(const std::string& line)
+{
+    return kbdsim::StartsDriverFirst(std::get<HandheldCommand>(*ParseLine(line).command));
 }
 
 TEST(ScriptLine, BlankLinesAndCommentsAreNothing)
@@ -126,7 +134,7 @@ TEST(ScriptLine, TypeTakesTheTextToTheEndOfTheLine)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Parse<TypeCommand>(c.line).text, c.text) << c.line;
-    EXPECT_TRUE(StartsDriverFirst(*ParseLine("type a").command));
+    EXPECT_TRUE(StartsDriverFirst("type a"));
     EXPECT_FALSE(ParseLine("typewriter").error.empty()) << "another word, not type";
 }
 
@@ -184,10 +192,10 @@ TEST(ScriptLine, CommandsThatStartTheDriverFirst)
 {
     for (const char* line :
          {"press 1", "release 1", "tap 1", "codes 1", "interrupt", "wait 0", "power on"})
-        EXPECT_TRUE(StartsDriverFirst(*ParseLine(line).command)) << line;
+        EXPECT_TRUE(StartsDriverFirst(line)) << line;
     for (const char* line : {"start", "queue 1", "getinfo 0", "setmode 1 1", "initstates",
                              "tounicode 1 1", "set ras 0"})
-        EXPECT_FALSE(StartsDriverFirst(*ParseLine(line).command)) << line;
+        EXPECT_FALSE(StartsDriverFirst(line)) << line;
 }
 
 // Each bad line, and words its message must hold.

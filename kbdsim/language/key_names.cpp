@@ -1,4 +1,4 @@
-#include "kbdsim/key_names.h"
+#include "kbdsim/language/key_names.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,13 +1,16 @@
-#include "kbdsim/help.h"
+#include "kbdsim/language/help_text.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "kbdsim/key_names.h"
-#include "kbdsim/script.h"
-#include "kbdsim/text.h"
+#include "kbdsim/language/command_help.h"
+#include "kbdsim/language/command_table.h"
+#include "kbdsim/language/key_names.h"
+#include "kbdsim/language/set_lines.h"
+#include "kbdsim/text/close_words.h"
+#include "kbdsim/text/visible.h"
+#include "kbdsim/text/words.h"
 
 // Where the installed tree keeps the documentation, below its prefix.
 #ifndef KBDSIM_DOC_DIR
@@ -18,9 +21,14 @@ namespace kbdsim {
 
 namespace {
 
-std::string_view FirstWord(std::string_view text)
+// The help lines of the commands a scenario may hold, in the table's order.
+std::vector<CommandHelp> ScenarioCommandHelp()
 {
-    return text.substr(0, text.find(' '));
+    std::vector<CommandHelp> lines;
+    for (const CommandRow& row : CommandTable())
+        if (InDialect(row, kScenarioDialect))
+            lines.insert(lines.end(), row.help.begin(), row.help.end());
+    return lines;
 }
 
 const char* const kKeysParagraph =
@@ -34,23 +42,19 @@ const char* const kSessionParagraph =
 std::string AllCommands()
 {
     return "Commands, one per line as in a scenario file (# starts a comment):\n\n" +
-           HelpColumns(kCommandHelp) + "\nSet-up lines (help set):\n\n" + HelpColumns(kSetHelp) +
-           "\n" + kKeysParagraph + KeyNamesSummary() + "\n" + kSessionParagraph;
+           HelpColumns(ScenarioCommandHelp()) + "\nSet-up lines (help set):\n\n" +
+           HelpColumns(SetHelp()) + "\n" + kKeysParagraph + KeyNamesSummary() + "\n" +
+           kSessionParagraph;
 }
 
-// The entries of one command: its usage lines and the continuation lines
-// that follow them.
-std::vector<CommandHelp> EntriesOf(std::string_view command)
+// The help lines of one command of a live session: its usage lines and
+// the lines that go on from them.
+std::vector<CommandHelp> LinesOf(std::string_view command)
 {
-    std::vector<CommandHelp> entries;
-    bool inside = false;
-    for (const CommandHelp& entry : kCommandHelp) {
-        if (*entry.usage != '\0')
-            inside = FirstWord(entry.usage) == command;
-        if (inside)
-            entries.push_back(entry);
-    }
-    return entries;
+    for (const CommandRow& row : CommandTable())
+        if (InDialect(row, kLiveDialect) && row.name == command)
+            return row.help;
+    return {};
 }
 
 }  // namespace
@@ -61,13 +65,13 @@ std::string ScenarioHelp()
            "hexadecimal 32-bit words (a leading minus for setmode, getinfo ids and the display\n"
            "settings). K is a key number, 0..127, or a key name (below); B a raw code byte,\n"
            "0..255.\n\n" +
-           HelpColumns(kCommandHelp) +
+           HelpColumns(ScenarioCommandHelp()) +
            "\nThe driver is started first, once, when press, release, tap, type, codes, "
            "interrupt,\n"
            "wait or power comes before any start. Every command runs until the driver is idle\n"
            "again.\n"
            "\nSet-up lines, allowed at any point (before the start they shape the start-up):\n\n" +
-           HelpColumns(kSetHelp) + "\nKey names, any case, the same keys in every layout:\n" +
+           HelpColumns(SetHelp()) + "\nKey names, any case, the same keys in every layout:\n" +
            KeyNamesSummary() +
            "\nThe windowing model: one key-state array and one info block; for every key event\n"
            "the simulator asks KeybdDriverVKeyToUnicode for its character, as the windowing\n"
@@ -96,15 +100,25 @@ std::string ScenarioHelp()
            "an export; 2 a bad option or a bad script line (nothing after that line runs).\n";
 }
 
+std::string HelpColumns(const std::vector<CommandHelp>& lines)
+{
+    std::string text;
+    for (const CommandHelp& line : lines) {
+        std::string usage = line.usage;
+        if (usage.size() < 34)
+            usage.append(34 - usage.size(), ' ');
+        else
+            usage += "\n" + std::string(36, ' ');
+        text += "  " + usage + line.summary + "\n";
+    }
+    return text;
+}
+
 std::vector<std::string> HelpTopics()
 {
-    std::vector<std::string> topics;
-    for (const CommandHelp& entry : kCommandHelp) {
-        std::string word(FirstWord(entry.usage));
-        if (!word.empty() && std::find(topics.begin(), topics.end(), word) == topics.end())
-            topics.push_back(word);
-    }
-    topics.push_back("keys");
+    std::vector<std::string_view> names = CommandNames(kLiveDialect);
+    std::vector<std::string> topics(names.begin(), names.end());
+    topics.emplace_back("keys");
     return topics;
 }
 
@@ -117,8 +131,8 @@ std::string LiveHelp(const std::string& topic)
         return "Keys: a key number 0..127, or a name (any case):\n\n" + KeyNamesTable();
     if (word == "set")
         return "Set-up lines change the simulated handheld; before the start they shape it:\n\n" +
-               HelpColumns(kSetHelp);
-    std::vector<CommandHelp> entries = EntriesOf(word);
+               HelpColumns(SetHelp());
+    std::vector<CommandHelp> entries = LinesOf(word);
     if (!entries.empty()) {
         std::string text = HelpColumns(entries);
         if (word == "press" || word == "release" || word == "tap")

@@ -12,11 +12,14 @@
 
 #include "host/trace.h"
 #include "host/windowing.h"
-#include "kbdsim/driver_library.h"
-#include "kbdsim/script.h"
+#include "kbdsim/handheld/driver_library.h"
+#include "kbdsim/language/commands.h"
 #include "platform/keyboard_driver.h"
 
 namespace kbdsim {
+
+// Commands that start the driver first when no start came before them.
+bool StartsDriverFirst(const HandheldCommand& command);
 
 class Simulator {
 public:
@@ -29,7 +32,7 @@ public:
     Simulator& operator=(const Simulator&) = delete;
 
     // Runs one command until the driver is idle again.
-    void Run(const Command& command);
+    void Run(const HandheldCommand& command);
 
     // The characters typed so far, as on a screen: those the windowing
     // model's requests produced, with a backspace taking the character

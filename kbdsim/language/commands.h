@@ -1,12 +1,12 @@
-// Scenario lines: one command per line, parsed into a Command or a message
-// that says what is wrong with the line and what would be right.
+// The commands of a scenario line, as records: what the line says, parsed,
+// and nothing of how it is done. The simulated handheld runs the first kind;
+// a live session's own commands (help, quit, howto) act on the session.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -15,7 +15,7 @@
 
 namespace kbdsim {
 
-// ---------------------------------------------------------------- commands
+// ---------------------------------------------------------------- the handheld's
 struct StartCommand {};
 
 // press, release and tap: key numbers 0..127.
@@ -92,7 +92,7 @@ enum class Setting {
 };
 
 struct SetCommand;
-// What a set line changes in the simulated handheld.
+// What a set line changes in the emulated handheld (host/).
 using SettingEffect = void (*)(const SetCommand& command);
 
 struct SetCommand {
@@ -101,47 +101,23 @@ struct SetCommand {
     SettingEffect apply = nullptr;  // from the line's row of the set table
 };
 
-using Command = std::variant<StartCommand, KeysCommand, CodesCommand, InterruptCommand, WaitCommand,
-                             PowerCommand, GetInfoCommand, SetModeCommand, InitStatesCommand,
-                             ToUnicodeCommand, SetCommand, TypeCommand>;
+using HandheldCommand = std::variant<StartCommand, KeysCommand, CodesCommand, InterruptCommand,
+                                     WaitCommand, PowerCommand, GetInfoCommand, SetModeCommand,
+                                     InitStatesCommand, ToUnicodeCommand, SetCommand, TypeCommand>;
 
-// Commands that start the driver first when no start came before them.
-bool StartsDriverFirst(const Command& command);
-
-// ---------------------------------------------------------------- parsing
-// A parsed line: a command, nothing (blank or comment), or what is wrong.
-struct ParsedLine {
-    std::optional<Command> command;
-    std::string error;  // empty when the line is good
-    // A word given as a key that names none, so that the caller can say
-    // which key gives it when it is a character of the layout.
-    std::string unknownKey;
+// ---------------------------------------------------------------- the live session's own
+// help [TOPIC]: a command, set or keys; empty for all of them.
+struct HelpCommand {
+    std::string topic;
 };
 
-// Where the parser's messages send people, and the commands of their own
-// that a caller adds to the scenario's (the live session's help and quit).
-struct ParseContext {
-    std::string_view helpPointer = "kbdsim --help";
-    std::vector<std::string_view> ownCommands;
+struct QuitCommand {};
+
+// howto CHAR...: the characters to say the ways of.
+struct HowToCommand {
+    std::vector<std::uint32_t> characters;
 };
 
-ParsedLine ParseLine(std::string_view line, const ParseContext& context = {});
-
-// ---------------------------------------------------------------- the command table
-// What `kbdsim --help` (and, later, a `help` command) lists.
-struct CommandHelp {
-    const char* usage;
-    const char* summary;
-};
-extern const std::vector<CommandHelp> kCommandHelp;
-extern const std::vector<CommandHelp> kSetHelp;
-// The words that may follow "set", in the order of its help.
-std::vector<std::string_view> SetNames();
-
-// Help entries as two aligned columns, usage and summary.
-std::string HelpColumns(const std::vector<CommandHelp>& entries);
-
-// " (did you mean 'press' or 'release'?)", or nothing when no word is close.
-std::string DidYouMean(std::string_view typed, const std::vector<std::string_view>& known);
+using Command = std::variant<HandheldCommand, HelpCommand, QuitCommand, HowToCommand>;
 
 }  // namespace kbdsim

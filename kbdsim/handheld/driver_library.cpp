@@ -1,4 +1,4 @@
-#include "kbdsim/driver_library.h"
+#include "kbdsim/handheld/driver_library.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

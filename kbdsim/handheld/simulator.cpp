@@ -1,4 +1,4 @@
-#include "kbdsim/simulator.h"
+#include "kbdsim/handheld/simulator.h"
 
 #include <algorithm>
 #include <array>
@@ -79,7 +79,18 @@ std::vector<std::uint8_t> Simulator::HeldKeys() const
     return keys;
 }
 
-void Simulator::Run(const Command& command)
+bool StartsDriverFirst(const HandheldCommand& command)
+{
+    return std::holds_alternative<KeysCommand>(command) ||
+           std::holds_alternative<TypeCommand>(command) ||
+           (std::holds_alternative<CodesCommand>(command) &&
+            std::get<CodesCommand>(command).raiseInterrupt) ||
+           std::holds_alternative<InterruptCommand>(command) ||
+           std::holds_alternative<WaitCommand>(command) ||
+           std::holds_alternative<PowerCommand>(command);
+}
+
+void Simulator::Run(const HandheldCommand& command)
 {
     if (!started_ && StartsDriverFirst(command))
         Start();
