@@ -24,17 +24,20 @@
 
 #include "host/host.h"
 #include "host/trace.h"
-#include "kbdsim/chart.h"
+#include "kbdsim/front/live.h"
 #include "kbdsim/handheld/driver_library.h"
 #include "kbdsim/handheld/simulator.h"
 #include "kbdsim/language/help_text.h"
 #include "kbdsim/language/parse_line.h"
-#include "kbdsim/layout_probe.h"
-#include "kbdsim/live.h"
+#include "kbdsim/layout/probe_process.h"
+#include "kbdsim/layout/probe_text.h"
+#include "kbdsim/layout/probing.h"
+#include "kbdsim/layout/typing.h"
+#include "kbdsim/render/chart_svg.h"
+#include "kbdsim/render/layout_text.h"
+#include "kbdsim/render/trace_output.h"
 #include "kbdsim/text/utf8.h"
 #include "kbdsim/text/visible.h"
-#include "kbdsim/trace_output.h"
-#include "kbdsim/typing.h"
 
 namespace {
 
@@ -233,7 +236,7 @@ Options ParseOptions(int argc, char** argv)
     // The probe that `type` and the key hints ask for, printed as the text
     // that passes between kbdsim's processes: for the tests, not for people.
     std::string probeLayout, probeDriver;
-    CLI::App* probe = app.add_subcommand(kbdsim::kProbeCommand, "");
+    CLI::App* probe = app.add_subcommand("probe-for-typing", "");
     probe->group("");
     auto probeLibrary = AddLibraryOptions(*probe, probeLayout, probeDriver);
 
@@ -328,7 +331,7 @@ kbdsim::DriverLibrary Load(const std::string& path)
 {
     std::string path = LibraryPath(options);
     kbdsim::DriverLibrary library = Load(path);
-    kbdsim::LayoutChart chart = kbdsim::ProbeLayout(library, LayoutTitle(options, path));
+    kbdsim::LayoutProbe chart = kbdsim::ProbeLayout(library, LayoutTitle(options, path));
     std::string svg = kbdsim::ChartSvg(chart);
     if (options.chartOut == "-") {
         std::fwrite(svg.data(), 1, svg.size(), stdout);
@@ -344,7 +347,7 @@ kbdsim::DriverLibrary Load(const std::string& path)
 }
 
 // The probe of a library that is started here and nowhere else.
-kbdsim::LayoutChart ProbeHere(const Options& options, bool ways)
+kbdsim::LayoutProbe ProbeHere(const Options& options, bool ways)
 {
     std::string path = LibraryPath(options);
     kbdsim::DriverLibrary library = Load(path);
@@ -353,7 +356,7 @@ kbdsim::LayoutChart ProbeHere(const Options& options, bool ways)
 
 [[noreturn]] void AnswerHowTo(const Options& options)
 {
-    kbdsim::LayoutChart chart = ProbeHere(options, true);
+    kbdsim::LayoutProbe chart = ProbeHere(options, true);
     std::vector<std::uint32_t> characters;
     for (const std::string& word : options.characters) {
         std::vector<std::uint32_t> more = kbdsim::DecodeUtf8(word);
@@ -366,7 +369,7 @@ kbdsim::LayoutChart ProbeHere(const Options& options, bool ways)
 
 [[noreturn]] void ListKeys(const Options& options)
 {
-    kbdsim::LayoutChart chart = ProbeHere(options, false);
+    kbdsim::LayoutProbe chart = ProbeHere(options, false);
     std::string text = chart.title + "\n" + kbdsim::KeysListing(chart);
     std::fwrite(text.data(), 1, text.size(), stdout);
     Exit(kExitRanToEnd);
@@ -435,7 +438,7 @@ int main(int argc, char** argv)
     kbdsim::DriverLibrary library = Load(path);
     // Before anything runs: the probe's process is a copy of this one with
     // the driver not yet started.
-    kbdsim::LayoutKnowledge layout(library, LayoutName(options, path));
+    kbdsim::LayoutProbeProcess layout(library, LayoutName(options, path));
 
     bool terminal = isatty(STDOUT_FILENO);
     bool colour = terminal && std::getenv("NO_COLOR") == nullptr;
@@ -451,9 +454,8 @@ int main(int argc, char** argv)
                                 .colour = colour,
                                 .brief = brief,
                                 .flushEachRecord = options.realtime,
-                                .flushEachCommand = flushEachCommand});
-    if (brief)
-        output.UseLayout([&layout] { return layout.Get(); });
+                                .flushEachCommand = flushEachCommand,
+                                .layout = [&layout] { return layout.Get(); }});
     host::SetTraceListener([&output](const host::TraceRecord& record) { output.Record(record); });
     // The typed text is shown only by the readable trace and the live session.
     kbdsim::Simulator simulator(library, !options.json || live);

@@ -1,4 +1,4 @@
-#include "kbdsim/json_trace.h"
+#include "kbdsim/render/json_trace.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,5 +1,8 @@
-// Layout charts: a picture of a layout's keyboard, drawn from what the loaded
-// driver library answers rather than from a second copy of its tables.
+// The layout probe: what the loaded driver library answers about its
+// layout, key by key and layer by layer, and the ways it was seen to type
+// each character. Typing by character, the key hints, the brief trace, the
+// charts and the key listings all read it, rather than a second copy of the
+// library's tables.
 #pragma once
 
 #include <array>
@@ -7,8 +10,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "kbdsim/handheld/driver_library.h"
 
 namespace kbdsim {
 
@@ -20,7 +21,7 @@ struct Legend {
 };
 
 // What the library answers for one key number.
-struct ChartKey {
+struct ProbedKey {
     bool delivers = false;   // the key's tap delivered at least one event
     std::uint32_t vk = 0;    // the virtual key of the tap's last event
     std::uint32_t scan = 0;  // the scan code of the tap's last event
@@ -37,7 +38,7 @@ struct ChartKey {
 enum class Layer : std::uint8_t { Base, Shift, AltGr, AltGrLock };
 
 // The key's legend on that layer.
-const std::optional<Legend>& LegendOn(const ChartKey& key, Layer layer);
+const std::optional<Legend>& LegendOn(const ProbedKey& key, Layer layer);
 
 struct Stroke {
     std::uint8_t key;
@@ -52,9 +53,9 @@ struct Way {
     std::uint32_t accent = 0;  // the dead key's accent, in a way of two strokes
 };
 
-struct LayoutChart {
+struct LayoutProbe {
     std::string title;
-    std::array<ChartKey, 128> keys;
+    std::array<ProbedKey, 128> keys;
     std::vector<Way> ways;  // filled only when asked for; shortest first per character
 };
 
@@ -66,7 +67,7 @@ struct ModifierKeys {
     std::uint8_t alt = 0;
     std::uint8_t altGrLock = 0;
 };
-ModifierKeys ModifierKeysOf(const LayoutChart& chart);
+ModifierKeys ModifierKeysOf(const LayoutProbe& probe);
 
 // One press or release of a key, as the controller hands them out.
 struct KeyMove {
@@ -76,16 +77,5 @@ struct KeyMove {
 
 // The presses and releases of a stroke, in order.
 std::vector<KeyMove> MovesOf(const ModifierKeys& modifiers, const Stroke& stroke);
-
-// Starts the driver and asks it about every key: presses through the
-// simulated keyboard controller for the virtual keys, the AltGr lock and the
-// numeric overlay, and KeybdDriverVKeyToUnicode for the characters. Call it
-// once per process, on a library that has not been started.
-// With `ways`, it also types every key on every layer, and every dead key
-// before every key, through the controller, and keeps what gave one character.
-LayoutChart ProbeLayout(const DriverLibrary& library, const std::string& title, bool ways = false);
-
-// The chart as a self-contained SVG picture.
-std::string ChartSvg(const LayoutChart& chart);
 
 }  // namespace kbdsim

@@ -4,7 +4,7 @@
 // Everything that touches the terminal happens on this thread: other threads
 // only queue text and wake the loop through a pipe.
 
-#include "kbdsim/live.h"
+#include "kbdsim/front/live.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -30,10 +30,11 @@
 #include "kbdsim/language/key_names.h"
 #include "kbdsim/language/parse_line.h"
 #include "kbdsim/language/set_lines.h"
+#include "kbdsim/layout/typing.h"
+#include "kbdsim/render/layout_text.h"
 #include "kbdsim/text/utf8.h"
 #include "kbdsim/text/visible.h"
 #include "kbdsim/text/words.h"
-#include "kbdsim/typing.h"
 
 namespace kbdsim {
 
@@ -165,7 +166,7 @@ void RunLine(const std::string& line)
     }
     LiveSession& live = *current->live;
     if (verb == "howto") {
-        const LayoutChart* chart = live.layout.Get();
+        const LayoutProbe* chart = live.layout.Get();
         if (words.size() < 2)
             Say("error: no characters given; the line reads: howto CHAR...\n");
         else if (chart == nullptr)

@@ -5,16 +5,16 @@
 #include <string>
 
 #include "kbdsim/handheld/simulator.h"
-#include "kbdsim/layout_probe.h"
-#include "kbdsim/trace_output.h"
+#include "kbdsim/layout/probe_process.h"
+#include "kbdsim/render/trace_output.h"
 
 namespace kbdsim {
 
 struct LiveSession {
     Simulator& simulator;
     TraceOutput& output;
-    LayoutKnowledge& layout;  // for type, howto and the key hints
-    std::string about;        // "the nordic layout (path/libkbdnordic.so)"
+    LayoutProbeProcess& layout;  // for type, howto and the key hints
+    std::string about;           // "the nordic layout (path/libkbdnordic.so)"
     bool json = false;
     bool realtime = false;
     bool colour = false;

@@ -1,4 +1,4 @@
-#include "kbdsim/layout_probe.h"
+#include "kbdsim/layout/probe_process.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -10,9 +10,8 @@
 #include <utility>
 
 #include "host/host.h"
-#include "kbdsim/language/parse_line.h"
-#include "kbdsim/text/utf8.h"
-#include "kbdsim/typing.h"
+#include "kbdsim/layout/probe_text.h"
+#include "kbdsim/layout/probing.h"
 
 namespace kbdsim {
 namespace {
@@ -78,18 +77,18 @@ std::string ReadAll(int fd)
 
 }  // namespace
 
-LayoutKnowledge::LayoutKnowledge(const DriverLibrary& library, std::string layout)
+LayoutProbeProcess::LayoutProbeProcess(const DriverLibrary& library, std::string layout)
     : layout_(std::move(layout))
 {
     ForkProber(library);
 }
 
-LayoutKnowledge::~LayoutKnowledge()
+LayoutProbeProcess::~LayoutProbeProcess()
 {
     EndProber();
 }
 
-void LayoutKnowledge::ForkProber(const DriverLibrary& library)
+void LayoutProbeProcess::ForkProber(const DriverLibrary& library)
 {
     int request[2], answer[2];
     if (pipe2(request, O_CLOEXEC) != 0) {
@@ -121,7 +120,7 @@ void LayoutKnowledge::ForkProber(const DriverLibrary& library)
     answerFd_ = answer[0];
 }
 
-void LayoutKnowledge::AskProber()
+void LayoutProbeProcess::AskProber()
 {
     char question = '?';
     bool asked = WriteAll(requestFd_, std::string(1, question));
@@ -136,13 +135,13 @@ void LayoutKnowledge::AskProber()
         error_ = "the library of " + layout_ + " could not be asked about its keys";
         return;
     }
-    chart_ = ParseProbeText(text);
-    if (!chart_)
+    probe_ = ParseProbeText(text);
+    if (!probe_)
         error_ = "the probe of " + layout_ + " could not be read";
 }
 
 // Unasked, the prober reads the end of its question and goes.
-void LayoutKnowledge::EndProber()
+void LayoutProbeProcess::EndProber()
 {
     CloseFd(requestFd_);
     CloseFd(answerFd_);
@@ -154,7 +153,7 @@ void LayoutKnowledge::EndProber()
     proberPid_ = -1;
 }
 
-const LayoutChart* LayoutKnowledge::Get()
+const LayoutProbe* LayoutProbeProcess::Get()
 {
     std::lock_guard lock(mutex_);
     if (!tried_) {
@@ -162,30 +161,7 @@ const LayoutChart* LayoutKnowledge::Get()
         if (proberPid_ > 0)
             AskProber();
     }
-    return chart_ ? &*chart_ : nullptr;
-}
-
-std::string PrepareLine(ParsedLine& parsed, LayoutKnowledge& layout)
-{
-    if (!parsed.error.empty()) {
-        if (!parsed.unknownKey.empty() && DecodeUtf8(parsed.unknownKey).size() == 1)
-            if (const LayoutChart* chart = layout.Get())
-                return parsed.error + CharacterKeyHint(*chart, parsed.unknownKey, layout.Layout());
-        return parsed.error;
-    }
-    auto* handheld = parsed.command ? std::get_if<HandheldCommand>(&*parsed.command) : nullptr;
-    auto* type = handheld ? std::get_if<TypeCommand>(handheld) : nullptr;
-    if (type == nullptr)
-        return "";
-    const LayoutChart* chart = layout.Get();
-    if (chart == nullptr)
-        return "cannot type: " + layout.Error();
-    TypingPlan plan = PlanTyping(*chart, type->text, layout.Layout());
-    if (!plan.error.empty())
-        return plan.error;
-    for (const KeyMove& move : plan.moves)
-        type->moves.emplace_back(move.key, move.press);
-    return "";
+    return probe_ ? &*probe_ : nullptr;
 }
 
 }  // namespace kbdsim

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "host/trace.h"
-#include "kbdsim/readable_trace.h"
+#include "kbdsim/layout/layout_probe.h"
+#include "kbdsim/render/readable_trace.h"
 
 namespace kbdsim {
 
@@ -19,14 +21,14 @@ public:
     struct Options {
         bool json = false;              // JSON Lines, else the readable trace
         bool colour = false;            // the readable trace painted for a terminal
-        bool brief = false;             // the readable trace's brief form (ReadableTrace)
+        bool brief = false;             // the readable trace's brief form (brief_trace.h)
         bool flushEachRecord = false;   // every line out as it happens (the machine's clock)
         bool flushEachCommand = false;  // out after each command, for a reader who waits on it
+        // Where the brief form learns the layout's keys, when it first needs them.
+        std::function<const LayoutProbe*()> layout;
     };
     explicit TraceOutput(const Options& options);
 
-    // Where the brief form learns the layout's keys, when it first needs them.
-    void UseLayout(std::function<const LayoutChart*()> layout);
     // Times in the trace count from this instant of the clock.
     void StartClock(std::uint64_t now);
 
@@ -61,7 +63,7 @@ private:
     // place.
     static constexpr std::size_t kJsonBatchBytes = 1 << 16;
     std::string jsonLines_;
-    ReadableTrace readable_;
+    std::unique_ptr<ReadableTrace> readable_;  // null for JSON
     std::function<void(const std::string&)> divert_;
     bool commandRunning_ = false;
     std::uint64_t clockStart_ = 0;

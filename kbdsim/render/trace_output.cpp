@@ -1,4 +1,4 @@
-#include "kbdsim/trace_output.h"
+#include "kbdsim/render/trace_output.h"
 
 #include <cstdio>
 #include <functional>
@@ -7,19 +7,28 @@
 #include <utility>
 #include <vector>
 
-#include "kbdsim/json_trace.h"
+#include "kbdsim/render/brief_trace.h"
+#include "kbdsim/render/full_trace.h"
+#include "kbdsim/render/json_trace.h"
 
 namespace kbdsim {
 
-TraceOutput::TraceOutput(const Options& options)
-    : options_(options), readable_(options.colour, options.brief)
+namespace {
+
+std::unique_ptr<ReadableTrace> ReadableForm(const TraceOutput::Options& options)
 {
+    if (options.json)
+        return nullptr;
+    if (options.brief)
+        return std::make_unique<BriefTrace>(options.colour, options.layout);
+    return std::make_unique<FullTrace>(options.colour);
 }
 
-void TraceOutput::UseLayout(std::function<const LayoutChart*()> layout)
+}  // namespace
+
+TraceOutput::TraceOutput(const Options& options)
+    : options_(options), readable_(ReadableForm(options))
 {
-    std::lock_guard lock(mutex_);
-    readable_.UseLayout(std::move(layout));
 }
 
 void TraceOutput::StartClock(std::uint64_t now)
@@ -43,7 +52,7 @@ void TraceOutput::Record(const host::TraceRecord& original)
         if (options_.flushEachRecord || jsonLines_.size() >= kJsonBatchBytes)
             WriteJsonLines();
     } else {
-        Write(readable_.Add(*record));
+        Write(readable_->Add(*record));
     }
     if (options_.flushEachRecord)
         std::fflush(stdout);
@@ -53,14 +62,14 @@ void TraceOutput::CommandLine(const std::string& text)
 {
     std::lock_guard lock(mutex_);
     if (!options_.json)
-        Write(readable_.CommandLine(text));
+        Write(readable_->CommandLine(text));
 }
 
 void TraceOutput::CommentLine(const std::string& text)
 {
     std::lock_guard lock(mutex_);
     if (!options_.json)
-        Write(readable_.CommentLine(text));
+        Write(readable_->CommentLine(text));
 }
 
 void TraceOutput::CommandStarts()
@@ -75,7 +84,7 @@ void TraceOutput::CommandDone()
     if (options_.json)
         WriteJsonLines();
     else
-        Write(readable_.Flush());
+        Write(readable_->Flush());
     if (options_.flushEachCommand)
         std::fflush(stdout);
     commandRunning_ = false;
@@ -88,7 +97,7 @@ void TraceOutput::End(const std::vector<std::uint32_t>& typed)
     if (options_.json)
         WriteJsonLines();
     else
-        Write(readable_.TypedText(typed));
+        Write(readable_->TypedText(typed));
     std::fflush(stdout);
 }
 
