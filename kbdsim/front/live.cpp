@@ -26,13 +26,8 @@
 #include <string_view>
 #include <vector>
 
-#include "kbdsim/language/help_text.h"
-#include "kbdsim/language/key_names.h"
-#include "kbdsim/language/parse_line.h"
-#include "kbdsim/language/set_lines.h"
-#include "kbdsim/layout/typing.h"
-#include "kbdsim/render/layout_text.h"
-#include "kbdsim/text/utf8.h"
+#include "kbdsim/front/line_runner.h"
+#include "kbdsim/language/command_table.h"
 #include "kbdsim/text/visible.h"
 #include "kbdsim/text/words.h"
 
@@ -50,10 +45,13 @@ struct Pending {
     int wakeWrite = -1;
 };
 
+class LiveLines;
+
 struct LiveState {
     LiveSession* live = nullptr;
+    LiveLines* lines = nullptr;
     Pending pending;
-    bool done = false;
+    bool done = false;  // the input ended, or a line ended the session
     std::string historyFile;
 };
 
@@ -100,7 +98,7 @@ void ClearTheLine()
 
 // Messages that are not trace go where the prompt goes: beside the trace on
 // the terminal, or on standard error when the trace is JSON or redirected.
-void Say(const std::string& text)
+void Tell(const std::string& text)
 {
     std::fputs(text.c_str(), rl_outstream);
     std::fflush(rl_outstream);
@@ -149,62 +147,67 @@ void PrintAbovePrompt(const std::string& text)
 }
 
 // ---------------------------------------------------------------- one line
+// The lines of a live session, each run as it is entered.
+class LiveLines final : public LineRunner {
+public:
+    explicit LiveLines(LiveSession& live)
+        : LineRunner(live.simulator, live.layout, live.output, kLiveDialect), live_(live)
+    {
+    }
+
+    void Say(const std::string& text) override { Tell(text); }
+
+    // A wait can be cut short with Ctrl-C, and a long one says so.
+    void RunOnHandheld(const HandheldCommand& command) override
+    {
+        bool wait = std::holds_alternative<WaitCommand>(command);
+        stopWait.store(false, std::memory_order_relaxed);
+        inWait = wait ? 1 : 0;
+        constexpr std::uint32_t kLongWaitMs = 1000;
+        if (wait && live_.realtime && std::get<WaitCommand>(command).ms >= kLongWaitMs)
+            Say("waiting; Ctrl-C ends the wait\n");
+        LineRunner::RunOnHandheld(command);
+        inWait = 0;
+        waited_ = wait;
+    }
+
+private:
+    void BeforeCommand(std::string_view) override
+    {
+        typedBefore_ = simulator_.TypedText().size();
+        waited_ = false;
+        output_.CommandStarts();
+        // Trace that arrived while the prompt waited goes out first.
+        std::string earlier = TakePending();
+        std::fwrite(earlier.data(), 1, earlier.size(), stdout);
+    }
+
+    void AfterCommand() override
+    {
+        if (waited_ && stopWait.load(std::memory_order_relaxed))
+            Say("the wait ended early (Ctrl-C)\n");
+        // The text so far, whenever a command added to it, so that it need
+        // not be picked out of the trace.
+        std::vector<std::uint32_t> typed = simulator_.TypedText();
+        if (!live_.json && typed.size() != typedBefore_)
+            Say(Paint(live_, "typed so far: " + QuotedText(typed)) + "\n");
+    }
+
+    void NoCommand(std::string_view) override {}
+
+    LiveSession& live_;
+    std::size_t typedBefore_ = 0;  // the length of the typed text before the command
+    bool waited_ = false;          // the command was a wait
+};
+
+// A bad line says what is wrong, and the session goes on.
 void RunLine(const std::string& line)
 {
-    std::vector<std::string_view> words =
-        SplitWords(std::string_view(line).substr(0, line.find('#')));
-    if (words.empty())
-        return;
-    std::string verb = Lower(words[0]);
-    if (verb == "quit" || verb == "exit") {
+    LineRunner::Outcome outcome = current->lines->RunLine(line);
+    if (!outcome.error.empty())
+        Tell("error: " + outcome.error + "\n");
+    if (current->lines->Ended())
         current->done = true;
-        return;
-    }
-    if (verb == "help" || verb == "?") {
-        Say(LiveHelp(words.size() > 1 ? std::string(words[1]) : std::string()));
-        return;
-    }
-    LiveSession& live = *current->live;
-    if (verb == "howto") {
-        const LayoutProbe* chart = live.layout.Get();
-        if (words.size() < 2)
-            Say("error: no characters given; the line reads: howto CHAR...\n");
-        else if (chart == nullptr)
-            Say("error: " + live.layout.Error() + "\n");
-        else
-            Say(HowTo(*chart, DecodeUtf8(std::string_view(line).substr(line.find(words[1])))));
-        return;
-    }
-    ParsedLine parsed = ParseLine(line, kLiveDialect);
-    parsed.error = PrepareLine(parsed, live.layout);
-    if (!parsed.error.empty()) {
-        Say("error: " + parsed.error + "\n");
-        return;
-    }
-    if (!parsed.command)
-        return;
-    std::size_t typedBefore = live.simulator.TypedText().size();
-    live.output.CommandStarts();
-    // Trace that arrived while the prompt waited goes out first.
-    std::string earlier = TakePending();
-    std::fwrite(earlier.data(), 1, earlier.size(), stdout);
-    const auto& command = std::get<HandheldCommand>(*parsed.command);
-    bool wait = std::holds_alternative<WaitCommand>(command);
-    stopWait.store(false, std::memory_order_relaxed);
-    inWait = wait ? 1 : 0;
-    constexpr std::uint32_t kLongWaitMs = 1000;
-    if (wait && live.realtime && std::get<WaitCommand>(command).ms >= kLongWaitMs)
-        Say("waiting; Ctrl-C ends the wait\n");
-    live.simulator.Run(command);
-    inWait = 0;
-    live.output.CommandDone();
-    if (wait && stopWait.load(std::memory_order_relaxed))
-        Say("the wait ended early (Ctrl-C)\n");
-    // The text so far, whenever a command added to it, so that it need not be
-    // picked out of the trace.
-    std::vector<std::uint32_t> typed = live.simulator.TypedText();
-    if (!live.json && typed.size() != typedBefore)
-        Say(Paint(live, "typed so far: " + QuotedText(typed)) + "\n");
 }
 
 // Keys left held (and repeating) are let go, as a person lets go of the
@@ -270,38 +273,24 @@ char* NextCandidate(const char* text, int state)
     return nullptr;
 }
 
-std::vector<std::string> CommandWords()
+// The words Tab completes the word being typed with: a command's name, or
+// what its row offers for the word's place after the name.
+std::vector<std::string> CompletionWords(const std::vector<std::string_view>& before)
 {
-    std::vector<std::string> words = HelpTopics();
-    words.pop_back();  // "keys" is a help topic, not a command
-    words.insert(words.end(), {"howto", "help", "quit"});
-    return words;
-}
-
-std::vector<std::string> SetWords()
-{
-    std::vector<std::string_view> names = SetNames();
-    return {names.begin(), names.end()};
+    if (before.empty()) {
+        std::vector<std::string_view> names = CommandNames(kLiveDialect);
+        return {names.begin(), names.end()};
+    }
+    for (const CommandRow& row : CommandTable())
+        if (row.name == before[0] && row.complete != nullptr)
+            return row.complete(before.size());
+    return {};
 }
 
 char** Complete(const char* text, int start, int)
 {
     rl_attempted_completion_over = 1;  // never file names
-    std::vector<std::string_view> before = SplitWords(std::string_view(rl_line_buffer, start));
-    candidates.clear();
-    if (before.empty()) {
-        candidates = CommandWords();
-    } else if (before[0] == "press" || before[0] == "release" || before[0] == "tap") {
-        for (const KeyName& entry : KeyNames())
-            candidates.push_back(entry.name);
-    } else if (before[0] == "help" && before.size() == 1) {
-        candidates = HelpTopics();
-        candidates.push_back("set");
-    } else if (before[0] == "set" && before.size() == 1) {
-        candidates = SetWords();
-    } else if (before[0] == "power" && before.size() == 1) {
-        candidates = {"on", "off"};
-    }
+    candidates = CompletionWords(SplitWords(std::string_view(rl_line_buffer, start)));
     return rl_completion_matches(text, NextCandidate);
 }
 
@@ -320,6 +309,8 @@ void RunLiveSession(LiveSession live)
 {
     LiveState session;
     session.live = &live;
+    LiveLines lines(live);
+    session.lines = &lines;
 
     int wake[2];
     if (pipe(wake) != 0) {
@@ -343,10 +334,10 @@ void RunLiveSession(LiveSession live)
     if (!session.historyFile.empty())
         read_history(session.historyFile.c_str());
 
-    Say("kbdsim live session: " + live.about + ", " +
-        (live.realtime ? "real time" : "simulated time (wait MS lets it pass)") + ".\n" +
-        "Type a command and Enter, for example: tap h e l l o    press lshift    wait 600\n"
-        "help lists the commands and key names; quit or Ctrl-D ends.\n");
+    Tell("kbdsim live session: " + live.about + ", " +
+         (live.realtime ? "real time" : "simulated time (wait MS lets it pass)") + ".\n" +
+         "Type a command and Enter, for example: tap h e l l o    press lshift    wait 600\n"
+         "help lists the commands and key names; quit or Ctrl-D ends.\n");
     rl_catch_signals = 0;
     interruptWake = wake[1];
     live.simulator.InterruptibleWaits(&stopWait);

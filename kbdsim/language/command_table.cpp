@@ -292,7 +292,7 @@ void EndSession(Session& session, const Command&)
 
 void AnswerHowTo(Session& session, const Command& command)
 {
-    session.HowTo(std::get<HowToCommand>(command).characters);
+    session.HowToType(std::get<HowToCommand>(command).characters);
 }
 
 // ---------------------------------------------------------------- completion

@@ -22,7 +22,7 @@ public:
     // The session ends after this line.
     virtual void End() = 0;
     // Says every way to type each character on the layout loaded.
-    virtual void HowTo(const std::vector<std::uint32_t>& characters) = 0;
+    virtual void HowToType(const std::vector<std::uint32_t>& characters) = 0;
 
 protected:
     ~Session() = default;
