@@ -138,7 +138,7 @@ std::uint8_t ControllerAnswer(std::uint8_t received)
         case Controller::Phase::Command:
             if (received == kReadKeyCodes)
                 c.phase = Controller::Phase::Count;
-            else if (received == 0x95)
+            else if (received == kKeyboardSetting)
                 c.phase = Controller::Phase::SettingHigh;
             return 0x00;
         case Controller::Phase::Count: {
@@ -325,7 +325,7 @@ bool SpiControlLocked(std::uint32_t code, const void* in, std::uint32_t inSize, 
         }
         if (n > 0)
             std::memcpy(out, line.out.data(), n);
-    } else if (ok && input[0] == 0x95) {
+    } else if (ok && input[0] == kKeyboardSetting) {
         if (inSize >= 3)
             c.setting = (std::uint32_t{input[1]} << 8) | input[2];
     }

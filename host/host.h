@@ -66,7 +66,8 @@ void ControllerStickBusyAfter(int bytes);
 // Bytes left waiting in the SSP's receive FIFO, as the port holds them (in
 // its own bit order), as if an earlier exchange had not been read out.
 void ControllerLeaveInReceiveFifo(const std::vector<std::uint8_t>& bytes);
-// The last keyboard setting the controller received (0x95 and two bytes).
+// The last keyboard setting the controller received (after its command,
+// handheld::kKeyboardSetting, two bytes).
 std::uint32_t ControllerKeyboardSetting();
 
 // ---------------------------------------------------------------- SPI driver "SPI1:"

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/handheld.h"
 #include "host/host.h"
 #include "host/trace.h"
 #include "host/windowing.h"
@@ -17,6 +18,9 @@
 namespace kbdsim {
 
 namespace {
+
+using host::handheld::kKeyNumberMask;
+using host::handheld::kReleaseBit;
 
 Simulator* activeSimulator = nullptr;
 
@@ -46,7 +50,7 @@ std::vector<std::uint8_t> ReleaseCodes(const std::vector<std::uint8_t>& keys)
 {
     std::vector<std::uint8_t> codes;
     for (std::uint8_t key : keys)
-        codes.push_back(static_cast<std::uint8_t>(key | 0x80));
+        codes.push_back(static_cast<std::uint8_t>(key | kReleaseBit));
     return codes;
 }
 
@@ -142,12 +146,12 @@ void Simulator::Do(const KeysCommand& command)
         case KeysCommand::Action::Press:
             DeliverBatch(command.keys);
             for (std::uint8_t key : command.keys)
-                held_[key & 0x7F] = true;
+                held_[key & kKeyNumberMask] = true;
             break;
         case KeysCommand::Action::Release:
             DeliverBatch(ReleaseCodes(command.keys));
             for (std::uint8_t key : command.keys)
-                held_[key & 0x7F] = false;
+                held_[key & kKeyNumberMask] = false;
             break;
         case KeysCommand::Action::Tap:
             for (std::uint8_t key : command.keys) {
@@ -190,8 +194,8 @@ void Simulator::Do(const WaitCommand& command)
 // Each press and each release is a batch of its own, as tap makes them.
 void Simulator::Move(std::uint8_t key, bool press)
 {
-    DeliverBatch({static_cast<std::uint8_t>(press ? key : key | 0x80)});
-    held_[key & 0x7F] = press;
+    DeliverBatch({static_cast<std::uint8_t>(press ? key : key | kReleaseBit)});
+    held_[key & kKeyNumberMask] = press;
 }
 
 void Simulator::Do(const TypeCommand& command)

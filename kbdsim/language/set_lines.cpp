@@ -23,9 +23,17 @@ namespace {
 
 using SetParser = std::optional<SetCommand> (*)(Arguments& args);
 
-constexpr const char* kLetterSwitchKey = "SOFTWARE\\QZ";
-constexpr const char* kLetterSwitchValue = "NRDkbswitch";
-constexpr const char* kDriverKey = "\\Drivers\\BuiltIn\\KeyBd";
+using host::handheld::kDriverKey;
+using host::handheld::kLetterSwitchKey;
+using host::handheld::kLetterSwitchValue;
+using host::handheld::kSharedChordWindow;
+using host::handheld::kSharedKeyboardSetting;
+
+// "VALUE" under "KEY"
+std::string LetterSwitchHelp()
+{
+    return "\"" + std::string(kLetterSwitchValue) + "\" under \"" + kLetterSwitchKey + "\"";
+}
 
 std::optional<SetCommand> Set(Arguments& args, Setting setting, std::uint32_t value = 0)
 {
@@ -134,17 +142,17 @@ std::optional<SetCommand> SetShared(Arguments& args)
     std::optional<std::uint32_t> offset = args.Unsigned("offset");
     if (!offset)
         return std::nullopt;
-    using host::handheld::kSharedChordWindow;
-    using host::handheld::kSharedKeyboardSetting;
     if (*offset != kSharedKeyboardSetting && *offset != kSharedChordWindow) {
         args.Fail("the shared page has no word at " + Format("0x%X", *offset) +
-                  " for set: the offsets are 0x604 (16 bits) and 0x1600 (32 bits, a window "
-                  "handle)");
+                  Format(" for set: the offsets are 0x%X (16 bits) and 0x%X (32 bits, a window "
+                         "handle)",
+                         kSharedKeyboardSetting, kSharedChordWindow));
         return std::nullopt;
     }
     if (*offset == kSharedKeyboardSetting) {
-        std::optional<std::uint32_t> value =
-            args.Unsigned("value", 0, 0xFFFF, "the word at 0x604 has 16 bits (0..0xFFFF)");
+        std::optional<std::uint32_t> value = args.Unsigned(
+            "value", 0, 0xFFFF,
+            Format("the word at 0x%X has 16 bits (0..0xFFFF)", kSharedKeyboardSetting));
         if (!value)
             return std::nullopt;
         return Set(args, Setting::SharedWord604, *value);
@@ -292,7 +300,7 @@ const SetEntry kSetTable[] = {
     {"window",       SetWindow,       ApplyWindow,       {{"set window QZUTIL present|absent", "the window \"QZUTIL\""}}},
     {"shared",       SetShared,       ApplyShared,       {{"set shared 0x604|0x1600 VALUE",    "a shared page word (16 or 32 bits)"}}},
     {"ras",          SetRas,          ApplyRas,          {{"set ras N",                        "active remote-access connections"}}},
-    {"letterswitch", SetLetterSwitch, ApplyLetterSwitch, {{"set letterswitch N|absent",        "\"NRDkbswitch\" under \"SOFTWARE\\QZ\""}}},
+    {"letterswitch", SetLetterSwitch, ApplyLetterSwitch, {{"set letterswitch N|absent",        LetterSwitchHelp()}}},
     {"priority",     SetPriority,     ApplyPriority,     {{"set priority N|none",              "the interrupt thread's configured priority"}}},
     {"fail",         SetFail,         ApplyFail,         {{"set fail map N",                   "start-up mapping N fails: 1 GPIO, 2 shared page, 3 control"},
                                                           {"set fail event|thread|priority",   "\"DisplayStandbyEvent\", the thread or its priority fails"}}},

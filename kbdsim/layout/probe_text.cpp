@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "host/handheld.h"
 #include "kbdsim/text/format.h"
 
 namespace kbdsim {
@@ -51,7 +52,8 @@ std::optional<Stroke> ParseStroke(const std::string& token)
         std::find(std::begin(kLayerLetters), std::end(kLayerLetters), token.back());
     if (letter == std::end(kLayerLetters))
         return std::nullopt;
-    return Stroke{static_cast<std::uint8_t>(std::stoul(token.substr(0, colon)) & 0x7F),
+    return Stroke{static_cast<std::uint8_t>(std::stoul(token.substr(0, colon)) &
+                                            host::handheld::kKeyNumberMask),
                   static_cast<Layer>(letter - kLayerLetters)};
 }
 

@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/handheld.h"
 #include "host/trace.h"
 #include "host/windowing.h"
 #include "kbdsim/handheld/simulator.h"
@@ -121,8 +122,8 @@ bool Reported(const Observed& seen, std::uint32_t mode, bool on)
                        [&](const host::ModeLine& m) { return m.id == mode && m.on == on; });
 }
 
-constexpr std::uint32_t kModeAltGrLock = 0x69;
-constexpr std::uint32_t kModeNumOverlay = 0x6B;
+using host::handheld::kModeAltGrLock;
+using host::handheld::kModeNumericOverlay;
 
 enum class Modifiers { None, Shift, AltGr };
 
@@ -238,7 +239,7 @@ bool ToggleOverlay(Keyboard& keyboard, std::uint8_t lockKey, std::uint8_t ctrlKe
 {
     Observed seen =
         Type(keyboard, {{lockKey, true}, {ctrlKey, true}, {ctrlKey, false}, {lockKey, false}});
-    return Reported(seen, kModeNumOverlay, on);
+    return Reported(seen, kModeNumericOverlay, on);
 }
 
 void AskOverlay(LayoutProbe& probe, Keyboard& keyboard, CharacterQuestions& questions)

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <variant>
 
+#include "host/handheld.h"
 #include "kbdsim/language/key_names.h"
 #include "kbdsim/render/virtual_keys.h"
 #include "kbdsim/text/utf8.h"
@@ -15,16 +16,16 @@ namespace kbdsim {
 
 namespace {
 
-constexpr std::uint32_t kModeCapsLock = 0x64;
-constexpr std::uint32_t kModeAltGrLock = 0x69;
-constexpr std::uint32_t kModeOverlay = 0x6B;
+using host::handheld::kModeAltGrLock;
+using host::handheld::kModeCapsLock;
+using host::handheld::kModeNumericOverlay;
 
 std::string BriefModeText(const host::ModeLine& m)
 {
-    const char* name = m.id == kModeCapsLock    ? "Caps Lock"
-                       : m.id == kModeAltGrLock ? "AltGr lock"
-                       : m.id == kModeOverlay   ? "numeric overlay"
-                                                : nullptr;
+    const char* name = m.id == kModeCapsLock         ? "Caps Lock"
+                       : m.id == kModeAltGrLock      ? "AltGr lock"
+                       : m.id == kModeNumericOverlay ? "numeric overlay"
+                                                     : nullptr;
     if (name == nullptr)
         return ModeText(m);
     return std::string(name) + (m.on ? " on" : " off") + " (told to the utility driver)";
@@ -67,7 +68,7 @@ std::optional<std::uint8_t> BriefTrace::KeyNumber(const host::KeyLine& key)
             return byScan;
     }
     if (readCodes_.size() == 1)
-        return static_cast<std::uint8_t>(readCodes_[0] & 0x7F);
+        return static_cast<std::uint8_t>(readCodes_[0] & host::handheld::kKeyNumberMask);
     return std::nullopt;
 }
 
@@ -98,7 +99,7 @@ std::string BriefTrace::KeyText(const host::KeyLine& key, const host::CharLine& 
     if (c.character && c.shift && (shift & KeyShiftNoCharacterFlag) == 0) {
         what = QuotedText({*c.character});
         colour = kGreen;
-    } else if ((shift & 0x2000) != 0) {
+    } else if ((shift & kShiftAltNumberEntry) != 0) {
         what = "Alt+number entry";
     } else if (!role.empty()) {
         what = role;
@@ -152,12 +153,12 @@ std::string BriefTrace::Other(const host::TraceRecord& record)
 {
     const host::TraceBody& body = record.body;
     if (const auto* spi = std::get_if<host::SpiLine>(&body);
-        spi && !spi->in.empty() && spi->in[0] == 0x90)
+        spi && !spi->in.empty() && spi->in[0] == host::handheld::kReadKeyCodes)
         readCodes_ = spi->out;
     if (const auto* mode = std::get_if<host::ModeLine>(&body)) {
         if (mode->id == kModeAltGrLock)
             altGrLock_ = mode->on;
-        if (mode->id == kModeOverlay)
+        if (mode->id == kModeNumericOverlay)
             overlay_ = mode->on;
         return words_.Time(record.t) + words_.Paint(kMagenta, BriefModeText(*mode)) + "\n";
     }

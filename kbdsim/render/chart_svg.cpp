@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/handheld.h"
 #include "kbdsim/render/virtual_keys.h"
 #include "kbdsim/text/format.h"
 #include "kbdsim/text/utf8.h"
@@ -122,10 +123,8 @@ std::string RoleOf(const ProbedKey& key)
 {
     if (key.altGrLockKey)
         return "AltGr lock";
-    if (key.vk >= 0xC1 && key.vk <= 0xCB)
-        return "chord " + std::to_string(key.vk - 0xC1 + 1);
-    if (key.vk >= 0xD1 && key.vk <= 0xD3)
-        return "chord " + std::to_string(key.vk - 0xD1 + 12);
+    if (int chord = host::handheld::ChordOfVirtualKey(key.vk); chord != 0)
+        return "chord " + std::to_string(chord);
     std::string_view cap = KeyCapLabel(key.vk);
     return cap.empty() ? VirtualKeyName(key.vk) : std::string(cap);
 }

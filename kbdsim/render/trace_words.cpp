@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "host/handheld.h"
+#include "host/windowing.h"
 #include "kbdsim/render/virtual_keys.h"
 #include "kbdsim/text/format.h"
 #include "kbdsim/text/utf8.h"
 #include "kbdsim/text/visible.h"
 #include "platform/keyboard_driver.h"
+#include "platform/virtual_keys.h"
 
 namespace kbdsim {
 
@@ -45,9 +47,10 @@ std::string Bytes(const std::vector<std::uint8_t>& bytes)
     return text.empty() ? "nothing" : text;
 }
 
-// The two marks key translation puts on some events; they have no names, so
-// they are shown as they are, together in one bracket.
-constexpr std::uint32_t kMarks = 0x03000000;
+// The virtual keys of the events the driver makes up without a key: the
+// dummy stroke, and the hot-key event.
+constexpr std::uint32_t kNoKey = 0x00;
+constexpr std::uint32_t kHotKey = 0xFF;
 
 // The modifiers a shift-state word reports, for people: " Ctrl Alt".
 std::string ModifierNames(std::uint32_t shift)
@@ -79,20 +82,27 @@ std::string CharacterText(std::uint32_t c)
 }
 
 // ---------------------------------------------------------------- the device's happenings
+std::string Quoted(const char* name)
+{
+    return "\"" + std::string(name) + "\"";
+}
+
 std::string SpiText(const host::SpiLine& s)
 {
+    using namespace host::handheld;
+    std::string spi = Quoted(kSpiDeviceName);
     std::string text;
-    if (!s.in.empty() && s.in[0] == 0x90) {
-        text = "\"SPI1:\" read key codes: ";
+    if (!s.in.empty() && s.in[0] == kReadKeyCodes) {
+        text = spi + " read key codes: ";
         if (s.out.empty())
             text += "none";
         for (std::size_t i = 0; i < s.out.size(); ++i)
-            text += Format(i == 0 ? "%u%s" : ", %u%s", s.out[i] & 0x7F,
-                           (s.out[i] & 0x80) != 0 ? " up" : " down");
-    } else if (s.in.size() == 3 && s.in[0] == 0x95) {
-        text = "\"SPI1:\" keyboard setting " + Format("0x%02X%02X", s.in[1], s.in[2]);
+            text += Format(i == 0 ? "%u%s" : ", %u%s", s.out[i] & kKeyNumberMask,
+                           (s.out[i] & kReleaseBit) != 0 ? " up" : " down");
+    } else if (s.in.size() == 3 && s.in[0] == kKeyboardSetting) {
+        text = spi + " keyboard setting " + Format("0x%02X%02X", s.in[1], s.in[2]);
     } else {
-        text = "\"SPI1:\" sent " + Bytes(s.in) + ", answer " + Bytes(s.out);
+        text = spi + " sent " + Bytes(s.in) + ", answer " + Bytes(s.out);
     }
     return text + (s.ok ? "" : " — FAILED");
 }
@@ -100,7 +110,7 @@ std::string SpiText(const host::SpiLine& s)
 std::string FrameText(const host::FrameLine& f)
 {
     std::string text = "direct exchange: sent " + Bytes(f.sent) + ", received " + Bytes(f.received);
-    if (f.sent.size() >= 2 && f.sent[0] == 0x90 && f.received.size() >= 2)
+    if (f.sent.size() >= 2 && f.sent[0] == host::handheld::kReadKeyCodes && f.received.size() >= 2)
         text += Format(" (%u codes waiting)", f.received[1]);
     return text;
 }
@@ -183,22 +193,20 @@ std::string EventRole(std::uint32_t vk, std::uint32_t flags)
     bool press = (flags & KeyStateDownFlag) != 0;
     if ((vk & ~0xFFu & ~kMarks) != 0)
         return "";
-    if (key == 0x00)
+    if (key == kNoKey)
         return "dummy stroke";
-    if (key == 0xFF)
+    if (key == kHotKey)
         return "hot-key event";
-    if (key == 0x83 && (vk & 0x01000000) != 0)
+    if (key == VK_F20 && (vk & kMadeUpMark) != 0)
         return "key-state reset";
-    if (key == 0xDF)
+    if (key == VK_OEM_8)
         return "utility key";
-    if (key == 0x90 && (vk & kMarks) == kMarks)
+    if (key == VK_NUMLOCK && (vk & kMarks) == kMarks)
         return press ? "numeric overlay on" : "numeric overlay off";
-    if (key == 0x14)
+    if (key == VK_CAPITAL)
         return "Caps Lock";
-    if (key >= 0xC1 && key <= 0xCB)
-        return "chord key " + std::to_string(key - 0xC1 + 1);
-    if (key >= 0xD1 && key <= 0xD3)
-        return "chord key " + std::to_string(key - 0xD1 + 12);
+    if (int chord = host::handheld::ChordOfVirtualKey(key); chord != 0)
+        return "chord key " + std::to_string(chord);
     return "";
 }
 
@@ -213,11 +221,13 @@ std::string EventAction(std::uint32_t flags, std::uint32_t event)
 
 std::string ModeText(const host::ModeLine& m)
 {
-    const char* name = m.id == 0x64   ? "Caps Lock"
-                       : m.id == 0x69 ? "AltGr lock"
-                       : m.id == 0x6B ? "numeric overlay"
-                                      : "mode";
-    return "\"QZU1:\" " + std::string(name) + (m.on ? " on" : " off") + " (mode " + Hex(m.id) + ")";
+    using namespace host::handheld;
+    const char* name = m.id == kModeCapsLock         ? "Caps Lock"
+                       : m.id == kModeAltGrLock      ? "AltGr lock"
+                       : m.id == kModeNumericOverlay ? "numeric overlay"
+                                                     : "mode";
+    return Quoted(kUtilityDeviceName) + " " + std::string(name) + (m.on ? " on" : " off") +
+           " (mode " + Hex(m.id) + ")";
 }
 
 std::string_view ColourOf(const host::TraceBody& body)
@@ -265,8 +275,8 @@ std::string TraceWords::Time(std::uint64_t t) const
 
 std::string TraceWords::KeyText(const host::KeyLine& key, const host::CharLine* character) const
 {
-    if (key.vk == 0x10000 && key.scan == 0 && key.flags == 0)
-        return "start-up call (0x10000, 0, 0): the keyboard is there";
+    if (key.vk == host::kStartUpVirtualKey && key.scan == 0 && key.flags == 0)
+        return "start-up call (" + Hex(host::kStartUpVirtualKey) + ", 0, 0): the keyboard is there";
 
     std::uint32_t event = character ? character->event : key.flags;
     std::string text = PadToWidth(EventAction(key.flags, event), 8);
@@ -286,7 +296,7 @@ std::string TraceWords::KeyText(const host::KeyLine& key, const host::CharLine* 
     if (c.character && c.shift && (shift & KeyShiftNoCharacterFlag) == 0) {
         what = CharacterText(*c.character);
         colour = kGreen;
-    } else if ((shift & 0x2000) != 0) {
+    } else if ((shift & kShiftAltNumberEntry) != 0) {
         what = "Alt+number entry";
     } else if (!role.empty()) {
         what = role;

@@ -3,6 +3,7 @@
 #include <cinttypes>
 
 #include "kbdsim/text/format.h"
+#include "platform/virtual_keys.h"
 
 namespace kbdsim {
 
@@ -62,10 +63,11 @@ std::string VirtualKeyName(std::uint32_t vk)
 {
     if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z'))
         return "VK_" + std::string(1, static_cast<char>(vk));
-    if (vk >= 0x60 && vk <= 0x69)
-        return "VK_NUMPAD" + std::to_string(vk - 0x60);
-    if (vk >= 0x70 && vk <= 0x87)
-        return "VK_F" + std::to_string(vk - 0x70 + 1);
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9)
+        return "VK_NUMPAD" + std::to_string(vk - VK_NUMPAD0);
+    constexpr std::uint32_t kF24 = VK_F1 + 23;
+    if (vk >= VK_F1 && vk <= kF24)
+        return "VK_F" + std::to_string(vk - VK_F1 + 1);
     if (const NamedKey* key = Find(vk))
         return key->name;
     return Format("VK 0x%02" PRIX32, vk);
