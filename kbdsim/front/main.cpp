@@ -12,10 +12,13 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -67,7 +70,7 @@ void DescribeHelp(CLI::App& app, std::string usage, std::string heading, std::st
 }
 
 // --layout and --driver, on the main command and on `chart`, `howto` and
-// `keys`, all naming the one library: given after a command, they are its.
+// `keys`: a command's library is named before it or after it (LibraryOf).
 struct LibraryOptions {
     CLI::Option* layout;
     CLI::Option* driver;
@@ -88,18 +91,13 @@ LibraryOptions AddLibraryOptions(CLI::App& app, LibraryChoice& library)
     return {layout, driver};
 }
 
-// The options that shape the trace, which mean nothing to the other commands.
-struct TraceOptions {
-    std::vector<CLI::Option*> options;  // in the order their refusal is looked for
-};
-
 // A command other than the scenario: the trace's options are refused, not
 // ignored, so that nobody waits for JSON that never comes; and the library
 // is named once, before the command or after it.
-void CheckCommandOptions(const CLI::App& command, const TraceOptions& trace,
+void CheckCommandOptions(const CLI::App& command, const std::vector<CLI::Option*>& traceOptions,
                          const LibraryOptions& before, const LibraryOptions& after)
 {
-    for (CLI::Option* option : trace.options)
+    for (CLI::Option* option : traceOptions)
         if (option->count() > 0)
             Fail(kExitBadInput, option->get_name() + " does not go with " + command.get_name() +
                                     "\n(kbdsim " + command.get_name() +
@@ -137,12 +135,11 @@ LibraryChoice LibraryOf(const Command& command, LibraryChoice library)
 // `kbdsim help`: the word, where a person would try it first.
 bool AsksForHelpByWord(int argc, char** argv)
 {
-    return argc == 2 && std::string(argv[1]) == "help" && !std::filesystem::exists(argv[1]);
+    std::error_code unseen;
+    return argc == 2 && std::string(argv[1]) == "help" && !std::filesystem::exists(argv[1], unseen);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+[[noreturn]] void RunCommandLine(int argc, char** argv)
 {
     if (AsksForHelpByWord(argc, argv)) {
         std::puts(
@@ -157,17 +154,19 @@ int main(int argc, char** argv)
         "scenario against the simulated handheld and traces what the driver does.",
         "kbdsim");
     LibraryOptions mainLibrary = AddLibraryOptions(app, scenario.library);
-    TraceOptions trace;
-    trace.options.push_back(
+    // The options that shape the trace, which mean nothing to the other
+    // commands, in the order their refusal is looked for.
+    std::vector<CLI::Option*> traceOptions;
+    traceOptions.push_back(
         app.add_flag("--json", scenario.json,
                      "the trace as JSON Lines on standard output, and nothing else there"));
-    trace.options.push_back(
+    traceOptions.push_back(
         app.add_flag("--realtime", scenario.realtime,
                      "time is the machine's clock and wait sleeps (default: simulated time)"));
     CLI::Option* brief = app.add_flag(
         "--brief", scenario.brief,
         "the readable trace one line per key event and device action (default on a terminal)");
-    trace.options.push_back(brief);
+    traceOptions.push_back(brief);
     app.add_flag("--verbose", scenario.verbose,
                  "the readable trace in full: SPI reads, frames, acknowledgements, raw words\n"
                  "(default when standard output is not a terminal)")
@@ -253,8 +252,21 @@ int main(int argc, char** argv)
         Fail(kExitBadInput, std::string(error.what()) + "\n(" + where + " describes the options)");
     }
     if (const Command* command = given()) {
-        CheckCommandOptions(*command->app, trace, mainLibrary, command->libraryOptions);
+        CheckCommandOptions(*command->app, traceOptions, mainLibrary, command->libraryOptions);
         command->run(LibraryOf(*command, scenario.library));
     }
     kbdsim::RunScenario(scenario);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        RunCommandLine(argc, argv);
+    } catch (const std::exception& error) {
+        // kbdsim throws nothing on purpose: what comes here is its own fault.
+        std::fprintf(stderr, "kbdsim: %s\n", error.what());
+        std::abort();
+    }
 }

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "host/host.h"
 #include "host/trace.h"
@@ -111,7 +112,10 @@ void RunScenario(const ScenarioOptions& options)
     bool fromStdin = options.script == "-";
     std::ifstream file;
     if (!fromStdin) {
-        if (std::filesystem::is_directory(options.script))
+        // A path the system cannot look at (too long, say) is refused below,
+        // when it cannot be opened.
+        std::error_code unseen;
+        if (std::filesystem::is_directory(options.script, unseen))
             Fail(kExitBadInput,
                  "the scenario " + VisibleText(options.script) + " is a directory, not a file");
         file.open(options.script, std::ios::binary);

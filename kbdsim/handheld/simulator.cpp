@@ -49,6 +49,7 @@ void DeliverBatch(const std::vector<std::uint8_t>& codes)
 std::vector<std::uint8_t> ReleaseCodes(const std::vector<std::uint8_t>& keys)
 {
     std::vector<std::uint8_t> codes;
+    codes.reserve(keys.size());
     for (std::uint8_t key : keys)
         codes.push_back(static_cast<std::uint8_t>(key | kReleaseBit));
     return codes;

@@ -169,7 +169,8 @@ std::string KeyNamesTable()
         }
         names.resize(std::max<std::size_t>(names.size(), 20), ' ');
         number.resize(std::max<std::size_t>(number.size(), 6), ' ');
-        text += "  " + names + " " + number + " " + entry.what + "\n";
+        text.append("  ").append(names).append(" ").append(number).append(" ");
+        text.append(entry.what).append("\n");
     }
     std::vector<std::string> letters;
     for (const KeyName& entry : kKeyNames)

@@ -60,9 +60,11 @@ std::vector<std::string> SpentDeadKeyNotes(const LayoutProbe& probe)
             continue;
         std::string key = std::to_string(number);
         std::string accent = Utf8(probe.keys[number].altGr->character);
-        notes.push_back("Key " + key + ": releasing Alt uses up the dead " + accent +
-                        " of Ctrl+Alt+" + key + " (then A gives a); the AltGr lock, then " + key +
-                        ", keeps it.");
+        std::string note = "Key " + key;
+        note.append(": releasing Alt uses up the dead ").append(accent);
+        note.append(" of Ctrl+Alt+").append(key).append(" (then A gives a); the AltGr lock, then ");
+        note.append(key).append(", keeps it.");
+        notes.push_back(note);
     }
     return notes;
 }
