@@ -115,48 +115,53 @@ std::optional<std::int32_t> Arguments::Signed(std::string_view role)
 // A key is a number, or a name where the key has an obvious one. A word that
 // starts like a number is taken as one, so that "-1" and "200" are reported as
 // out of range rather than as unknown names.
-std::optional<std::vector<std::uint8_t>> Arguments::Keys()
+std::optional<std::uint8_t> Arguments::Key()
+{
+    std::string_view word = Peek();
+    if (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '-') {
+        std::optional<std::uint32_t> key = Unsigned("key number", 0, 127, "keys are 0..127");
+        return key ? std::optional(static_cast<std::uint8_t>(*key)) : std::nullopt;
+    }
+    Skip();
+    if (std::optional<std::uint8_t> key = KeyByName(word))
+        return key;
+    if (error_.empty())
+        unknownKey_ = word;
+    Fail(QuoteWord(word) + " is not a key: write a key number 0..127 or a key name" +
+         DidYouMean(word, KeyNameWords()) +
+         "; kbdsim --help (or help keys in a live session) lists the names");
+    return std::nullopt;
+}
+
+std::optional<std::uint8_t> Arguments::CodeByte()
+{
+    std::optional<std::uint32_t> code = Unsigned("byte", 0, 255, "bytes are 0..255");
+    return code ? std::optional(static_cast<std::uint8_t>(*code)) : std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> Arguments::EachOfTheRest(
+    std::string_view none, std::optional<std::uint8_t> (Arguments::*read)())
 {
     if (AtEnd()) {
-        FailUsage("no keys given (a key is a number 0..127 or a name such as lshift or a)");
+        FailUsage(none);
         return std::nullopt;
     }
-    std::vector<std::uint8_t> keys;
-    while (!AtEnd() && !Failed()) {
-        std::string_view word = Peek();
-        if (!std::isdigit(static_cast<unsigned char>(word[0])) && word[0] != '-') {
-            Skip();
-            if (std::optional<std::uint8_t> key = KeyByName(word)) {
-                keys.push_back(*key);
-                continue;
-            }
-            if (error_.empty())
-                unknownKey_ = word;
-            Fail(QuoteWord(word) + " is not a key: write a key number 0..127 or a key name" +
-                 DidYouMean(word, KeyNameWords()) +
-                 "; kbdsim --help (or help keys in a live session) lists the names");
-            break;
-        }
-        std::optional<std::uint32_t> key = Unsigned("key number", 0, 127, "keys are 0..127");
-        if (key)
-            keys.push_back(static_cast<std::uint8_t>(*key));
-    }
-    return Failed() ? std::nullopt : std::optional(keys);
+    std::vector<std::uint8_t> values;
+    while (!AtEnd() && !Failed())
+        if (std::optional<std::uint8_t> value = (this->*read)())
+            values.push_back(*value);
+    return Failed() ? std::nullopt : std::optional(values);
+}
+
+std::optional<std::vector<std::uint8_t>> Arguments::Keys()
+{
+    return EachOfTheRest("no keys given (a key is a number 0..127 or a name such as lshift or a)",
+                         &Arguments::Key);
 }
 
 std::optional<std::vector<std::uint8_t>> Arguments::CodeBytes()
 {
-    if (AtEnd()) {
-        FailUsage("no code bytes given (bytes are 0..255)");
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> codes;
-    while (!AtEnd() && !Failed()) {
-        std::optional<std::uint32_t> code = Unsigned("byte", 0, 255, "bytes are 0..255");
-        if (code)
-            codes.push_back(static_cast<std::uint8_t>(*code));
-    }
-    return Failed() ? std::nullopt : std::optional(codes);
+    return EachOfTheRest("no code bytes given (bytes are 0..255)", &Arguments::CodeByte);
 }
 
 void Arguments::ExpectEnd()

@@ -63,6 +63,12 @@ public:
 
 private:
     std::optional<std::int64_t> Read(std::string_view role, bool signedAllowed);
+    std::optional<std::uint8_t> Key();
+    std::optional<std::uint8_t> CodeByte();
+    // Every word left, each read by `read`; `none` says what is missing when
+    // no word is left at all.
+    std::optional<std::vector<std::uint8_t>> EachOfTheRest(
+        std::string_view none, std::optional<std::uint8_t> (Arguments::*read)());
 
     std::string_view usage_;
     std::vector<std::string_view> words_;

@@ -185,48 +185,54 @@ void ApplyRas(const SetCommand& command)
     host::RasSetActiveConnections(command.value);
 }
 
-std::optional<SetCommand> SetLetterSwitch(Arguments& args)
+// A registry value: a number, or the word that says there is none.
+std::optional<SetCommand> SetRegistryValue(Arguments& args, std::string_view noValue,
+                                           Setting setting, Setting noSetting,
+                                           std::string_view role)
 {
-    if (args.NextIs("absent")) {
+    if (args.NextIs(noValue)) {
         args.Skip();
-        return Set(args, Setting::LetterSwitchAbsent);
+        return Set(args, noSetting);
     }
-    std::optional<std::uint32_t> value = args.Unsigned("letter switch value (or 'absent')");
+    std::optional<std::uint32_t> value =
+        args.Unsigned(std::string(role) + " (or '" + std::string(noValue) + "')");
     if (!value)
         return std::nullopt;
-    return Set(args, Setting::LetterSwitch, *value);
+    return Set(args, setting, *value);
+}
+
+// The value written as a 32-bit number, or, for the setting that says there
+// is none, taken away.
+void ApplyRegistryValue(const SetCommand& command, Setting noSetting, platform::RegistryRoot root,
+                        const char* key, const char* name)
+{
+    if (command.setting == noSetting)
+        host::RegistryDeleteValue(root, key, name);
+    else
+        host::RegistrySetDword(root, key, name, command.value);
+}
+
+std::optional<SetCommand> SetLetterSwitch(Arguments& args)
+{
+    return SetRegistryValue(args, "absent", Setting::LetterSwitch, Setting::LetterSwitchAbsent,
+                            "letter switch value");
 }
 
 void ApplyLetterSwitch(const SetCommand& command)
 {
-    if (command.setting == Setting::LetterSwitchAbsent)
-        host::RegistryDeleteValue(platform::RegistryRoot::CurrentUser, kLetterSwitchKey,
-                                  kLetterSwitchValue);
-    else
-        host::RegistrySetDword(platform::RegistryRoot::CurrentUser, kLetterSwitchKey,
-                               kLetterSwitchValue, command.value);
+    ApplyRegistryValue(command, Setting::LetterSwitchAbsent, platform::RegistryRoot::CurrentUser,
+                       kLetterSwitchKey, kLetterSwitchValue);
 }
 
 std::optional<SetCommand> SetPriority(Arguments& args)
 {
-    if (args.NextIs("none")) {
-        args.Skip();
-        return Set(args, Setting::PriorityNone);
-    }
-    std::optional<std::uint32_t> value = args.Unsigned("priority (or 'none')");
-    if (!value)
-        return std::nullopt;
-    return Set(args, Setting::Priority, *value);
+    return SetRegistryValue(args, "none", Setting::Priority, Setting::PriorityNone, "priority");
 }
 
 void ApplyPriority(const SetCommand& command)
 {
-    if (command.setting == Setting::PriorityNone)
-        host::RegistryDeleteValue(platform::RegistryRoot::LocalMachine, kDriverKey,
-                                  qzlib::kPriorityValueName);
-    else
-        host::RegistrySetDword(platform::RegistryRoot::LocalMachine, kDriverKey,
-                               qzlib::kPriorityValueName, command.value);
+    ApplyRegistryValue(command, Setting::PriorityNone, platform::RegistryRoot::LocalMachine,
+                       kDriverKey, qzlib::kPriorityValueName);
 }
 
 std::optional<SetCommand> SetFail(Arguments& args)
