@@ -5,7 +5,6 @@
 
 #include "kbdsim/language/command_table.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -332,6 +331,8 @@ constexpr auto kPress = KeysCommand::Action::Press;
 constexpr auto kRelease = KeysCommand::Action::Release;
 constexpr auto kTap = KeysCommand::Action::Tap;
 constexpr Syntax kWords = Syntax::Words;
+constexpr Syntax kText = Syntax::Text;
+constexpr Scope kScenario = Scope::Scenario;
 constexpr Scope kLive = Scope::LiveSession;
 
 }  // namespace
@@ -340,28 +341,47 @@ const std::vector<CommandRow>& CommandTable()
 {
     // clang-format off
     static const std::vector<CommandRow> table = {
-        {"start",      "",     kWords,       ParseStart,            OnHandheld, {{"start",                          "call KeybdDriverInitializeEx with the simulator's callback"}}},
-        {"press",      "",     kWords,       ParseKeys<kPress>,     OnHandheld, {{"press K...",                     "the keys' press codes as one batch, then the interrupt"}},                Scope::Scenario, KeyNameWords},
-        {"release",    "",     kWords,       ParseKeys<kRelease>,   OnHandheld, {{"release K...",                   "the same with the release codes (K + 0x80)"}},                            Scope::Scenario, KeyNameWords},
-        {"tap",        "",     kWords,       ParseKeys<kTap>,       OnHandheld, {{"tap K...",                       "for each key in turn, a press batch, then a release batch"}},             Scope::Scenario, KeyNameWords},
-        {"codes",      "",     kWords,       ParseCodes<true>,      OnHandheld, {{"codes B...",                     "these raw codes as one batch"}}},
-        {"queue",      "",     kWords,       ParseCodes<false>,     OnHandheld, {{"queue B...",                     "put raw codes in the controller without the interrupt"}}},
-        {"interrupt",  "",     kWords,       ParseInterrupt,        OnHandheld, {{"interrupt",                      "raise the keyboard interrupt"}}},
-        {"wait",       "",     kWords,       ParseWait,             OnHandheld, {{"wait MS",                        "MS milliseconds pass; time-outs fire at their instants"}}},
-        {"power",      "",     kWords,       ParsePower,            OnHandheld, {{"power off|on",                   "KeybdDriverPowerHandler with 1 or 0"}},                                   Scope::Scenario, PowerStates},
-        {"getinfo",    "",     kWords,       ParseGetInfo,          OnHandheld, {{"getinfo ID [null]",              "KeybdDriverGetInfo with a four-word block, or null"}}},
-        {"setmode",    "",     kWords,       ParseSetMode,          OnHandheld, {{"setmode DELAY RATE [ID]",        "KeybdDriverSetMode with the two words (ID default 1)"},
-                                                                                 {"setmode null [ID]",              "KeybdDriverSetMode with a null block"}}},
-        {"initstates", "",     kWords,       ParseInitStates,       OnHandheld, {{"initstates [null]",              "KeybdDriverInitStates, or with a null info block"}}},
-        {"tounicode",  "",     kWords,       ParseToUnicode,        OnHandheld, {{"tounicode VK FLAGS [OPTION...]", "KeybdDriverVKeyToUnicode as the windowing model calls it;"},
-                                                                                 {"",                               "options: size N, nostate, noinfo, nocount, noshifts, nochars"}}},
-        {"set",        "",     kWords,       ParseSet,              OnHandheld, {{"set WHAT ...",                   "change the simulated handheld (below)"}},                                 Scope::Scenario, SetWords},
-        {"type",       "",     Syntax::Text, ParseType,             OnHandheld, {{"type TEXT",                      "type the text on the layout as a person would: Shift,"},
-                                                                                 {"",                               "Ctrl+Alt, the AltGr lock, dead keys, else Alt+number"},
-                                                                                 {"type \"TEXT\"",                 "keeps blanks and #; escapes \\\" \\\\ \\b \\t \\n \\r \\e \\xHH"}}},
-        {"howto",      "",     kWords,       ParseHowTo,            AnswerHowTo, {{"howto CHAR...",                 "every way to type each character on the layout loaded"}},               kLive},
-        {"help",       "?",    kWords,       ParseHelp,             ShowHelp,   {{"help [COMMAND | set | keys]",    "the commands, one of them, the set lines or the key names"}},            kLive,           HelpTopicWords},
-        {"quit",       "exit", kWords,       ParseQuit,             EndSession, {{"quit",                           "end the session and show what was typed (or exit, or Ctrl-D)"}},         kLive},
+        // name        alias   syntax  scope      parser               effect       Tab offers
+        {"start",      "",     kWords, kScenario, ParseStart,          OnHandheld,  nullptr,
+         {{"start",                          "call KeybdDriverInitializeEx with the simulator's callback"}}},
+        {"press",      "",     kWords, kScenario, ParseKeys<kPress>,   OnHandheld,  KeyNameWords,
+         {{"press K...",                     "the keys' press codes as one batch, then the interrupt"}}},
+        {"release",    "",     kWords, kScenario, ParseKeys<kRelease>, OnHandheld,  KeyNameWords,
+         {{"release K...",                   "the same with the release codes (K + 0x80)"}}},
+        {"tap",        "",     kWords, kScenario, ParseKeys<kTap>,     OnHandheld,  KeyNameWords,
+         {{"tap K...",                       "for each key in turn, a press batch, then a release batch"}}},
+        {"codes",      "",     kWords, kScenario, ParseCodes<true>,    OnHandheld,  nullptr,
+         {{"codes B...",                     "these raw codes as one batch"}}},
+        {"queue",      "",     kWords, kScenario, ParseCodes<false>,   OnHandheld,  nullptr,
+         {{"queue B...",                     "put raw codes in the controller without the interrupt"}}},
+        {"interrupt",  "",     kWords, kScenario, ParseInterrupt,      OnHandheld,  nullptr,
+         {{"interrupt",                      "raise the keyboard interrupt"}}},
+        {"wait",       "",     kWords, kScenario, ParseWait,           OnHandheld,  nullptr,
+         {{"wait MS",                        "MS milliseconds pass; time-outs fire at their instants"}}},
+        {"power",      "",     kWords, kScenario, ParsePower,          OnHandheld,  PowerStates,
+         {{"power off|on",                   "KeybdDriverPowerHandler with 1 or 0"}}},
+        {"getinfo",    "",     kWords, kScenario, ParseGetInfo,        OnHandheld,  nullptr,
+         {{"getinfo ID [null]",              "KeybdDriverGetInfo with a four-word block, or null"}}},
+        {"setmode",    "",     kWords, kScenario, ParseSetMode,        OnHandheld,  nullptr,
+         {{"setmode DELAY RATE [ID]",        "KeybdDriverSetMode with the two words (ID default 1)"},
+          {"setmode null [ID]",              "KeybdDriverSetMode with a null block"}}},
+        {"initstates", "",     kWords, kScenario, ParseInitStates,     OnHandheld,  nullptr,
+         {{"initstates [null]",              "KeybdDriverInitStates, or with a null info block"}}},
+        {"tounicode",  "",     kWords, kScenario, ParseToUnicode,      OnHandheld,  nullptr,
+         {{"tounicode VK FLAGS [OPTION...]", "KeybdDriverVKeyToUnicode as the windowing model calls it;"},
+          {"",                               "options: size N, nostate, noinfo, nocount, noshifts, nochars"}}},
+        {"set",        "",     kWords, kScenario, ParseSet,            OnHandheld,  SetWords,
+         {{"set WHAT ...",                   "change the simulated handheld (below)"}}},
+        {"type",       "",     kText,  kScenario, ParseType,           OnHandheld,  nullptr,
+         {{"type TEXT",                      "type the text on the layout as a person would: Shift,"},
+          {"",                               "Ctrl+Alt, the AltGr lock, dead keys, else Alt+number"},
+          {"type \"TEXT\"",                 "keeps blanks and #; escapes \\\" \\\\ \\b \\t \\n \\r \\e \\xHH"}}},
+        {"howto",      "",     kWords, kLive,     ParseHowTo,          AnswerHowTo, nullptr,
+         {{"howto CHAR...",                  "every way to type each character on the layout loaded"}}},
+        {"help",       "?",    kWords, kLive,     ParseHelp,           ShowHelp,    HelpTopicWords,
+         {{"help [COMMAND | set | keys]",    "the commands, one of them, the set lines or the key names"}}},
+        {"quit",       "exit", kWords, kLive,     ParseQuit,           EndSession,  nullptr,
+         {{"quit",                           "end the session and show what was typed (or exit, or Ctrl-D)"}}},
     };
     // clang-format on
     return table;

@@ -36,11 +36,11 @@ struct CommandRow {
     std::string_view name;
     std::string_view alias;  // another name that works the same, not listed; may be empty
     Syntax syntax;
+    Scope scope;
     Parser parse;
     Effect effect;
+    Completion complete;            // null where Tab has nothing to offer
     std::vector<CommandHelp> help;  // a line for each form; the first is the usage messages quote
-    Scope scope = Scope::Scenario;
-    Completion complete = nullptr;
 };
 
 // Every command, in the order of their help.
