@@ -88,6 +88,7 @@ protected:
             std::vector<std::string> command = KbdsimCommand();
             command.insert(command.end(), args.begin(), args.end());
             std::vector<char*> argv;
+            argv.reserve(command.size() + 1);
             for (std::string& word : command)
                 argv.push_back(word.data());
             argv.push_back(nullptr);

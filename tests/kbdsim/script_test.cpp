@@ -331,7 +331,7 @@ TEST(ScriptLine, EachRowSaysWhatTabOffersForItsWords)
 // readable piece of it.
 TEST(ScriptLine, ALongBadWordGivesAShortMessageAtOnce)
 {
-    for (std::string line :
+    for (const std::string& line :
          {"tap " + std::string(4 << 20, 'x'), std::string(4 << 20, 'q'),
           "set " + std::string(4 << 20, 's'), "tap " + std::string(4 << 20, '7')}) {
         ParsedLine parsed = ParseLine(line);
