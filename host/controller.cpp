@@ -65,7 +65,7 @@ std::uint8_t Controller::AnswerLocked(std::uint8_t received)
         case Phase::Command:
             if (received == handheld::kReadKeyCodes)
                 phase_ = Phase::Count;
-            else if (received == 0x95)
+            else if (received == handheld::kKeyboardSetting)
                 phase_ = Phase::SettingHigh;
             return 0x00;
         case Phase::Count: {

@@ -24,7 +24,7 @@ public:
     // Bytes left waiting in the SSP's receive FIFO, as the port holds them (in
     // its own bit order), as if an earlier exchange had not been read out.
     void LeaveInReceiveFifo(const std::vector<std::uint8_t>& bytes);
-    // The last keyboard setting the controller received (0x95 and two bytes).
+    // The last keyboard setting the controller received (the setting command and two bytes).
     std::uint32_t KeyboardSetting();
 
     // ---------------------------------------------------------------- the direct path, under the

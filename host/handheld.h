@@ -33,14 +33,26 @@ inline constexpr std::uint32_t kSharedAltGrLockWord = 0x600;    // written by th
 inline constexpr std::uint32_t kSharedKeyboardSetting = 0x604;  // 16 bits, sent to the controller
 inline constexpr std::uint32_t kSharedChordWindow = 0x1600;     // 32 bits, a window handle
 
-// The controller's read command, and what the SPI driver hands out at once.
+// A key's code as the controller hands it out: the key's number (0 to 127),
+// with the release bit set when the key is let go.
+inline constexpr std::uint8_t kReleaseBit = 0x80;
+inline constexpr std::uint8_t kKeyNumberMask = 0x7F;
+
+// The controller's read command, its keyboard setting command (followed by
+// the setting's two bytes), and what the SPI driver hands out at once.
 inline constexpr std::uint8_t kReadKeyCodes = 0x90;
+inline constexpr std::uint8_t kKeyboardSetting = 0x95;
 inline constexpr std::uint32_t kSpiMaxCodes = 16;
 
 // Control codes of "SPI1:" and "QZU1:".
 inline constexpr std::uint32_t kSpiTransaction = 0xC8010004;
 inline constexpr std::uint32_t kModeOn = 0xC8000004;
 inline constexpr std::uint32_t kModeOff = 0xC8000008;
+
+// The modes "QZU1:" is told of, by their ids.
+inline constexpr std::uint32_t kModeCapsLock = 0x64;
+inline constexpr std::uint32_t kModeAltGrLock = 0x69;
+inline constexpr std::uint32_t kModeNumericOverlay = 0x6B;
 
 // The display's escapes: its power state, and its two settings.
 inline constexpr std::uint32_t kEscapePowerState = 0x1804;
@@ -50,6 +62,30 @@ inline constexpr std::uint32_t kEscapeSetting2 = 0xC0230008;
 // Window messages the hot keys send.
 inline constexpr std::uint32_t kMessageChordKey = 0x201;    // WM_LBUTTONDOWN
 inline constexpr std::uint32_t kMessageUtilityKey = 0x400;  // WM_USER
+
+// The virtual keys the fourteen chord keys deliver: chords 1 to 11, then 12
+// to 14.
+inline constexpr std::uint32_t kChord1VirtualKey = 0xC1;
+inline constexpr std::uint32_t kChord11VirtualKey = 0xCB;
+inline constexpr std::uint32_t kChord12VirtualKey = 0xD1;
+inline constexpr std::uint32_t kChord14VirtualKey = 0xD3;
+
+// The chord key (1 to 14) whose virtual key this is, or 0 for none.
+constexpr int ChordOfVirtualKey(std::uint32_t vk)
+{
+    if (vk >= kChord1VirtualKey && vk <= kChord11VirtualKey)
+        return static_cast<int>(vk - kChord1VirtualKey) + 1;
+    if (vk >= kChord12VirtualKey && vk <= kChord14VirtualKey)
+        return static_cast<int>(vk - kChord12VirtualKey) + 12;
+    return 0;
+}
+
+// Registry keys and values the driver reads: the current user's letter
+// switch, and, under the driver's own key, its interrupt thread's priority
+// (named by QZlib, qzlib::kPriorityValueName).
+inline constexpr const char* kLetterSwitchKey = "SOFTWARE\\QZ";
+inline constexpr const char* kLetterSwitchValue = "NRDkbswitch";
+inline constexpr const char* kDriverKey = "\\Drivers\\BuiltIn\\KeyBd";
 
 // Device and window names.
 inline constexpr const char* kSpiDeviceName = "SPI1:";

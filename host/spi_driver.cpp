@@ -38,7 +38,7 @@ bool SpiDriver::TransactionLocked(Controller& controller, std::uint32_t code, co
         line.out = controller.HandOutCodesLocked(std::min(outSize, handheld::kSpiMaxCodes));
         if (!line.out.empty())
             std::memcpy(out, line.out.data(), line.out.size());
-    } else if (ok && input[0] == 0x95) {
+    } else if (ok && input[0] == handheld::kKeyboardSetting) {
         if (inSize >= 3)
             controller.TakeSettingLocked((std::uint32_t{input[1]} << 8) | input[2]);
     }

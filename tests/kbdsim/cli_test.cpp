@@ -88,6 +88,7 @@ protected:
             std::vector<std::string> command = KbdsimCommand();
             command.insert(command.end(), args.begin(), args.end());
             std::vector<char*> argv;
+            argv.reserve(command.size() + 1);
             for (std::string& word : command)
                 argv.push_back(word.data());
             argv.push_back(nullptr);
@@ -208,6 +209,20 @@ TEST_F(KbdsimCli, MissingScriptFileExitsWithTwo)
 
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("nosuch.kbd"), std::string::npos) << run.err;
+}
+
+// A path the system refuses to look at is a script that cannot be opened,
+// said in a line of its own.
+TEST_F(KbdsimCli, AScriptPathTooLongToOpenExitsWithTwo)
+{
+    std::string path;
+    for (int i = 0; i < 3000; ++i)
+        path += "a/";
+    Outcome run = Run({path + "x.kbd"});
+
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("cannot open the scenario"), std::string::npos) << run.err;
+    EXPECT_LT(run.err.size(), 400u) << run.err;
 }
 
 TEST_F(KbdsimCli, HelpDescribesOptionsCommandsAndSetLines)

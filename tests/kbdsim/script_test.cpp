@@ -1,12 +1,17 @@
 // Scenario lines: what each good line means, and what the message says for a
 // bad one.
 
-#include "kbdsim/script.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
+
+#include "kbdsim/handheld/simulator.h"
+#include "kbdsim/language/parse_line.h"
 
 namespace kbdsim {
 namespace {
@@ -17,11 +22,18 @@ T Parse(const std::string& line)
     ParsedLine parsed = ParseLine(line);
     EXPECT_EQ(parsed.error, "") << line;
     EXPECT_TRUE(parsed.command.has_value()) << line;
-    if (!parsed.command || !std::holds_alternative<T>(*parsed.command)) {
+    const auto* handheld =
+        parsed.command ? std::get_if<HandheldCommand>(&*parsed.command) : nullptr;
+    if (handheld == nullptr || !std::holds_alternative<T>(*handheld)) {
         ADD_FAILURE() << line << ": another command";
         return T{};
     }
-    return std::get<T>(*parsed.command);
+    return std::get<T>(*handheld);
+}
+
+bool StartsDriverFirst(const std::string& line)
+{
+    return kbdsim::StartsDriverFirst(std::get<HandheldCommand>(*ParseLine(line).command));
 }
 
 TEST(ScriptLine, BlankLinesAndCommentsAreNothing)
@@ -126,7 +138,7 @@ TEST(ScriptLine, TypeTakesTheTextToTheEndOfTheLine)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Parse<TypeCommand>(c.line).text, c.text) << c.line;
-    EXPECT_TRUE(StartsDriverFirst(*ParseLine("type a").command));
+    EXPECT_TRUE(StartsDriverFirst("type a"));
     EXPECT_FALSE(ParseLine("typewriter").error.empty()) << "another word, not type";
 }
 
@@ -184,10 +196,10 @@ TEST(ScriptLine, CommandsThatStartTheDriverFirst)
 {
     for (const char* line :
          {"press 1", "release 1", "tap 1", "codes 1", "interrupt", "wait 0", "power on"})
-        EXPECT_TRUE(StartsDriverFirst(*ParseLine(line).command)) << line;
+        EXPECT_TRUE(StartsDriverFirst(line)) << line;
     for (const char* line : {"start", "queue 1", "getinfo 0", "setmode 1 1", "initstates",
                              "tounicode 1 1", "set ras 0"})
-        EXPECT_FALSE(StartsDriverFirst(*ParseLine(line).command)) << line;
+        EXPECT_FALSE(StartsDriverFirst(line)) << line;
 }
 
 // Each bad line, and words its message must hold.
@@ -258,11 +270,68 @@ TEST(ScriptLine, BadLinesSayWhatIsWrongAndWhatWouldBeRight)
     }
 }
 
+// help, quit and howto are rows of the command table like the others, but
+// only a live session has them: there they are parsed, offered by "did you
+// mean" and listed; a scenario does not know them.
+TEST(ScriptLine, TheLiveSessionsOwnCommandsAreKnownOnlyThere)
+{
+    auto live = [](const char* line) { return ParseLine(line, kLiveDialect); };
+    ASSERT_TRUE(live("help set").command.has_value());
+    EXPECT_EQ(std::get<HelpCommand>(*live("help set").command).topic, "set");
+    EXPECT_EQ(std::get<HelpCommand>(*live("? tap extra").command).topic, "tap");
+    EXPECT_EQ(std::get<HelpCommand>(*live("HELP").command).topic, "");
+    EXPECT_TRUE(std::holds_alternative<QuitCommand>(*live("exit # bye").command));
+    EXPECT_EQ(std::get<HowToCommand>(*live("howto \xC3\xA9 \xE2\x82\xAC # x").command).characters,
+              (std::vector<std::uint32_t>{0xE9, ' ', 0x20AC}));
+
+    struct Case {
+        const char* line;
+        const Dialect& dialect;
+        std::vector<const char*> says;
+    };
+    const Case cases[] = {
+        {"howto", kLiveDialect, {"no characters given", "howto CHAR..."}},
+        {"hwoto e", kLiveDialect, {"unknown command 'hwoto'", "'howto'"}},
+        {"zzz", kLiveDialect, {"type, howto, help or quit", "(help describes them)"}},
+        {"quit", kScenarioDialect, {"unknown command 'quit'"}},
+        {"howto e", kScenarioDialect, {"unknown command 'howto'"}},
+        {"zzz", kScenarioDialect, {"set or type (kbdsim --help describes them)"}},
+    };
+    for (const Case& c : cases) {
+        ParsedLine parsed = ParseLine(c.line, c.dialect);
+        EXPECT_FALSE(parsed.command.has_value()) << c.line;
+        for (const char* word : c.says)
+            EXPECT_NE(parsed.error.find(word), std::string::npos)
+                << c.line << ": \"" << parsed.error << "\" lacks \"" << word << "\"";
+    }
+}
+
+// What Tab offers after a command's name comes from its row.
+TEST(ScriptLine, EachRowSaysWhatTabOffersForItsWords)
+{
+    auto offers = [](std::string_view name, std::size_t argument) {
+        for (const CommandRow& row : CommandTable())
+            if (row.name == name)
+                return row.complete ? row.complete(argument) : std::vector<std::string>{};
+        return std::vector<std::string>{};
+    };
+    auto holds = [](const std::vector<std::string>& words, const char* word) {
+        return std::find(words.begin(), words.end(), word) != words.end();
+    };
+    EXPECT_TRUE(holds(offers("tap", 3), "lshift"));
+    EXPECT_TRUE(holds(offers("set", 1), "letterswitch"));
+    EXPECT_TRUE(offers("set", 2).empty());
+    EXPECT_EQ(offers("power", 1), (std::vector<std::string>{"on", "off"}));
+    EXPECT_TRUE(holds(offers("help", 1), "howto"));
+    EXPECT_TRUE(holds(offers("help", 1), "keys"));
+    EXPECT_TRUE(offers("wait", 1).empty());
+}
+
 // A long bad word costs no more than reading it, and the message shows a
 // readable piece of it.
 TEST(ScriptLine, ALongBadWordGivesAShortMessageAtOnce)
 {
-    for (std::string line :
+    for (const std::string& line :
          {"tap " + std::string(4 << 20, 'x'), std::string(4 << 20, 'q'),
           "set " + std::string(4 << 20, 's'), "tap " + std::string(4 << 20, '7')}) {
         ParsedLine parsed = ParseLine(line);

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "kbdsim/json_trace.h"
-#include "kbdsim/readable_trace.h"
+#include "kbdsim/render/brief_trace.h"
+#include "kbdsim/render/full_trace.h"
+#include "kbdsim/render/json_trace.h"
+#include "kbdsim/render/virtual_keys.h"
+#include "kbdsim/text/visible.h"
 
 namespace kbdsim {
 namespace {
@@ -76,9 +79,9 @@ TEST(VirtualKeyName, PlatformNames)
     EXPECT_EQ(VirtualKeyName(0x00), "VK 0x00");
 }
 
-TEST(ReadableTrace, KeyLineCarriesItsCharacter)
+TEST(FullTrace, KeyLineCarriesItsCharacter)
 {
-    ReadableTrace trace(false);
+    FullTrace trace(false);
     EXPECT_EQ(trace.Add({0, host::KeyLine{0x41, 0x1E, 0x80}}), "") << "held for its char line";
     std::string line = trace.Add({0, host::CharLine{0x41, 0x80, 0, 0, 1, 0x61, 0x83}});
 
@@ -88,9 +91,9 @@ TEST(ReadableTrace, KeyLineCarriesItsCharacter)
     EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line";
 }
 
-TEST(ReadableTrace, MarksRepeatsAndReleasesAreSpelledOut)
+TEST(FullTrace, MarksRepeatsAndReleasesAreSpelledOut)
 {
-    ReadableTrace trace(false);
+    FullTrace trace(false);
     trace.Add({5, host::KeyLine{0x020000A0, 0x2A, 0x80}});
     std::string shift = trace.Add({5, host::CharLine{0x020000A0, 0xC0, 0, 0, 1, 0xFF, 0x200100C3}});
     EXPECT_NE(shift.find("repeat"), std::string::npos) << shift;
@@ -104,7 +107,7 @@ TEST(ReadableTrace, MarksRepeatsAndReleasesAreSpelledOut)
 
 // The events the driver makes up, and the keys with a role, say so where a
 // character would stand.
-TEST(ReadableTrace, MadeUpEventsAreNamed)
+TEST(FullTrace, MadeUpEventsAreNamed)
 {
     struct Case {
         std::uint32_t vk;
@@ -119,14 +122,14 @@ TEST(ReadableTrace, MadeUpEventsAreNamed)
         {0x03000090, 0x00, "numeric overlay off"},  {0x03000090, 0x80, "VK_NUMLOCK [0x03000000]"},
     };
     for (const Case& c : cases) {
-        ReadableTrace trace(false);
+        FullTrace trace(false);
         trace.Add({0, host::KeyLine{c.vk, 0, c.flags}});
         std::string line = trace.Add({0, host::CharLine{c.vk, c.flags, 0, 0, 1, 0xFF, 0x00010080}});
         EXPECT_NE(line.find(c.says), std::string::npos) << c.says << " in " << line;
     }
 }
 
-TEST(ReadableTrace, DeviceHappeningsInWords)
+TEST(FullTrace, DeviceHappeningsInWords)
 {
     struct Case {
         host::TraceBody body;
@@ -152,15 +155,15 @@ TEST(ReadableTrace, DeviceHappeningsInWords)
         {host::MessageLine{0xA110, "QZUTIL", 0x400, false}, "not delivered"},
     };
     for (const Case& c : cases) {
-        ReadableTrace trace(false);
+        FullTrace trace(false);
         std::string line = trace.Add({0, c.body});
         EXPECT_NE(line.find(c.says), std::string::npos) << c.says << " in " << line;
     }
 }
 
-TEST(ReadableTrace, DisplaySettingStepsSayTheirDirection)
+TEST(FullTrace, DisplaySettingStepsSayTheirDirection)
 {
-    ReadableTrace trace(false);
+    FullTrace trace(false);
     EXPECT_NE(trace.Add({0, host::EscapeLine{0xC0230004, 0, 2, 1}}).find("display setting 1 is 2"),
               std::string::npos);
     EXPECT_NE(
@@ -174,9 +177,9 @@ TEST(ReadableTrace, DisplaySettingStepsSayTheirDirection)
               std::string::npos);
 }
 
-TEST(ReadableTrace, AKeyLineWithoutItsCharLineIsNotLost)
+TEST(FullTrace, AKeyLineWithoutItsCharLineIsNotLost)
 {
-    ReadableTrace trace(false);
+    FullTrace trace(false);
     trace.Add({0, host::KeyLine{0x41, 0x1E, 0x80}});
     std::string text = trace.Add({0, host::AckLine{}});
     EXPECT_NE(text.find("VK_A"), std::string::npos) << text;
@@ -184,9 +187,9 @@ TEST(ReadableTrace, AKeyLineWithoutItsCharLineIsNotLost)
     EXPECT_EQ(trace.Flush(), "");
 }
 
-TEST(ReadableTrace, TypedTextIsQuoted)
+TEST(FullTrace, TypedTextIsQuoted)
 {
-    ReadableTrace trace(false);
+    FullTrace trace(false);
     EXPECT_EQ(trace.TypedText({'a', '\r'}), "typed: \"a\\r\"\n");
 }
 
@@ -215,7 +218,7 @@ TEST(VisibleText, WhatWouldNotPrintIsEscapedAndLongTextIsCut)
 // left out.
 TEST(BriefTrace, OneLinePerKeyEventWithItsCharacterAndModifiers)
 {
-    ReadableTrace trace(false, true);
+    BriefTrace trace(false);
     EXPECT_EQ(trace.Add({0, host::SpiLine{{0x90}, {49}, true}}), "");
     trace.Add({0, host::KeyLine{0x41, 0x1E, 0x80}});
     EXPECT_EQ(trace.Add({0, host::CharLine{0x41, 0x80, 0, 0, 1, 0x41, 0x20000083}}),
@@ -231,7 +234,7 @@ TEST(BriefTrace, OneLinePerKeyEventWithItsCharacterAndModifiers)
 
 TEST(BriefTrace, ModifiersByNameAndTheLocksAsTheUtilityDriverWasTold)
 {
-    ReadableTrace trace(false, true);
+    BriefTrace trace(false);
     EXPECT_EQ(trace.Add({0, host::ModeLine{0x69, true}}),
               "      0 ms  AltGr lock on (told to the utility driver)\n");
     trace.Add({0, host::ModeLine{0x6B, true}});
@@ -264,7 +267,7 @@ TEST(BriefTrace, ExchangesShowOnlyWhenTheyFail)
          "KeybdDriverGetInfo"},
     };
     for (const Case& c : cases) {
-        ReadableTrace trace(false, true);
+        BriefTrace trace(false);
         std::string text = trace.Add({0, c.body});
         if (*c.says == '\0')
             EXPECT_EQ(text, "") << text;
@@ -275,15 +278,14 @@ TEST(BriefTrace, ExchangesShowOnlyWhenTheyFail)
 
 TEST(BriefTrace, DeadKeysAreNamedFromTheLayout)
 {
-    LayoutChart chart;
-    ChartKey& acute = chart.keys[28];
+    LayoutProbe probe;
+    ProbedKey& acute = probe.keys[28];
     acute.delivers = true;
     acute.vk = 0xDB;
     acute.scan = 0x0D;
     acute.base = Legend{0xB4, true};
     acute.shift = Legend{0x60, true};
-    ReadableTrace trace(false, true);
-    trace.UseLayout([&chart] { return &chart; });
+    BriefTrace trace(false, [&probe] { return &probe; });
     trace.Add({0, host::KeyLine{0xDB, 0x0D, 0x80}});
     std::string line = trace.Add({0, host::CharLine{0xDB, 0x80, 0, 0, 1, 0xFF, 0x10083}});
     EXPECT_NE(line.find("key 28 VK_OEM_4"), std::string::npos) << line;
@@ -293,9 +295,9 @@ TEST(BriefTrace, DeadKeysAreNamedFromTheLayout)
     EXPECT_NE(line.find("dead `"), std::string::npos) << line;
 }
 
-TEST(ReadableTrace, ColourOnlyWhenAsked)
+TEST(FullTrace, ColourOnlyWhenAsked)
 {
-    ReadableTrace plain(false), coloured(true);
+    FullTrace plain(false), coloured(true);
     host::TraceRecord ack{0, host::AckLine{}};
     EXPECT_EQ(plain.Add(ack).find('\x1b'), std::string::npos);
     EXPECT_NE(coloured.Add(ack).find('\x1b'), std::string::npos);

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Types by character on each layout, as a person would with `type`, and
-checks the text that comes out: every character the layout gives (as the
-library answers), a table of words people write, Backspace, Alt+number for
-what no key gives, and the refusal of what cannot be typed at all. Also
-`kbdsim howto` and `kbdsim keys`, and the hint for a character given as a
-key name.
+checks the text that comes out: a table of words people write, Backspace,
+Alt+number for what no key gives, and the refusal of what cannot be typed at
+all. Also `kbdsim howto` and `kbdsim keys`, and the hint for a character
+given as a key name. (That every character the layout gives is typed as
+itself is every_character_test.cpp's.)
 
     typing_test.py --kbdsim CMD
 
@@ -92,16 +92,6 @@ def quoted(text):
     return '"' + out + '"'
 
 
-def every_character(kbdsim, layout):
-    """Every character the layout's keys give, from the probe that type uses."""
-    status, out, err = run(kbdsim, ['probe-for-typing', '--layout', layout])
-    if status != 0:
-        raise AssertionError('no probe: %s' % err)
-    chars = sorted({int(line.split()[1], 16) for line in out.splitlines()
-                    if line.startswith('way ')})
-    return ''.join(chr(c) for c in chars if c != 8)
-
-
 def check_type(kbdsim, layout, written, expected):
     status, out, err = run(kbdsim, ['--json', '--layout', layout], 'type %s\n' % written)
     if status != 0:
@@ -129,14 +119,6 @@ def main():
             print('FAIL %s: %s' % (name, why))
 
     for layout in LAYOUTS:
-        try:
-            chars = every_character(kbdsim, layout)
-        except AssertionError as error:
-            report('%s every character' % layout, str(error))
-            continue
-        report('%s has characters' % layout, None if len(chars) > 60 else 'only %r' % chars)
-        report('%s every character (%d)' % (layout, len(chars)),
-               check_type(kbdsim, layout, quoted(chars), chars))
         for written, expected in EDITED:
             report('%s type %s' % (layout, written), check_type(kbdsim, layout, written, expected))
         for c in UNTYPEABLE:

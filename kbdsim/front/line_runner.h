@@ -1,0 +1,63 @@
+// One line of a scenario, run as both front ends run it: parsed in the front
+// end's dialect, made ready on the layout (type's keys, a key hint), its
+// command's effect, then its trace flushed. The effects land here: this is
+// the session the command table's effects act on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kbdsim/handheld/simulator.h"
+#include "kbdsim/language/command_table.h"
+#include "kbdsim/language/session.h"
+#include "kbdsim/layout/probe_process.h"
+#include "kbdsim/render/trace_output.h"
+
+namespace kbdsim {
+
+class LineRunner : public Session {
+public:
+    LineRunner(Simulator& simulator, LayoutProbeProcess& layout, TraceOutput& output,
+               const Dialect& dialect)
+        : simulator_(simulator), layout_(layout), output_(output), dialect_(dialect)
+    {
+    }
+
+    // What became of a line: its error (then nothing of it ran), or whether
+    // a command ran (a blank or comment line runs none).
+    struct Outcome {
+        std::string error;
+        bool ran = false;
+    };
+    Outcome RunLine(std::string_view line);
+
+    // Whether a line ended the session (quit).
+    bool Ended() const { return ended_; }
+
+    // The effects of the command table.
+    void RunOnHandheld(const HandheldCommand& command) override;
+    void End() override;
+    void HowToType(const std::vector<std::uint32_t>& characters) override;
+
+protected:
+    ~LineRunner() = default;
+
+    // Around each command that runs: the script runner echoes its line, the
+    // live session prints the trace that waited and, after it, the text.
+    virtual void BeforeCommand(std::string_view line) = 0;
+    virtual void AfterCommand() = 0;
+    // A line without a command: blank, or a comment.
+    virtual void NoCommand(std::string_view line) = 0;
+
+    Simulator& simulator_;
+    LayoutProbeProcess& layout_;
+    TraceOutput& output_;
+
+private:
+    const Dialect& dialect_;
+    bool ended_ = false;
+};
+
+}  // namespace kbdsim

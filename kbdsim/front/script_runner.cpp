@@ -1,0 +1,169 @@
+#include "kbdsim/front/script_runner.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "host/host.h"
+#include "host/trace.h"
+#include "kbdsim/front/exit.h"
+#include "kbdsim/front/line_runner.h"
+#include "kbdsim/front/live.h"
+#include "kbdsim/handheld/simulator.h"
+#include "kbdsim/layout/probe_process.h"
+#include "kbdsim/render/trace_output.h"
+#include "kbdsim/text/visible.h"
+
+namespace kbdsim {
+
+namespace {
+
+constexpr std::size_t kTraceBufferBytes = 1 << 16;
+
+bool IsRegularFile(int fd)
+{
+    struct stat about {};
+    return fstat(fd, &about) == 0 && S_ISREG(about.st_mode);
+}
+
+// A comment line that stands alone says what the scenario does next; the
+// expectation lines of test cases (#> and #=) are for the tests.
+bool IsShownComment(std::string_view line)
+{
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos || line[start] != '#')
+        return false;
+    std::string_view comment = line.substr(start);
+    return !comment.starts_with("#>") && !comment.starts_with("#=");
+}
+
+// A script's lines: each echoed before it runs, so that the trace reads
+// against them, and its comment lines shown.
+class ScriptLines final : public LineRunner {
+public:
+    ScriptLines(Simulator& simulator, LayoutProbeProcess& layout, TraceOutput& output)
+        : LineRunner(simulator, layout, output, kScenarioDialect)
+    {
+    }
+
+    // A scenario has none of the commands that talk to a person.
+    void Say(const std::string& text) override { std::fputs(text.c_str(), stderr); }
+
+private:
+    void BeforeCommand(std::string_view line) override
+    {
+        output_.CommandLine(VisibleText(line.substr(line.find_first_not_of(" \t")), 200));
+    }
+    void AfterCommand() override {}
+    void NoCommand(std::string_view line) override
+    {
+        if (IsShownComment(line))
+            output_.CommentLine(VisibleText(line.substr(line.find('#')), 200));
+    }
+};
+
+[[noreturn]] void RunScript(std::istream& input, const std::string& scriptName,
+                            Simulator& simulator, LayoutProbeProcess& layout, TraceOutput& output)
+{
+    ScriptLines lines(simulator, layout, output);
+    std::string line;
+    bool ranAny = false;
+    for (int number = 1; std::getline(input, line); ++number) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        LineRunner::Outcome outcome = lines.RunLine(line);
+        if (!outcome.error.empty()) {
+            output.CommandDone();
+            // What was typed up to the bad line is part of what the run shows.
+            output.End(simulator.TypedText());
+            Fail(kExitBadInput, scriptName + ":" + std::to_string(number) + ": " + outcome.error +
+                                    "\n    " + VisibleText(line, 200));
+        }
+        ranAny = ranAny || outcome.ran;
+    }
+    if (input.bad())
+        Fail(kExitBadInput, "cannot read the scenario " + scriptName);
+    if (!ranAny) {
+        std::fflush(stdout);
+        std::string note = "kbdsim: " + scriptName + " holds no commands: nothing ran\n";
+        std::fwrite(note.data(), 1, note.size(), stderr);
+    }
+    output.End(simulator.TypedText());
+    Exit(kExitRanToEnd);
+}
+
+}  // namespace
+
+void RunScenario(const ScenarioOptions& options)
+{
+    if (options.realtime)
+        host::SetClockMode(host::ClockMode::Real);
+
+    bool fromStdin = options.script == "-";
+    std::ifstream file;
+    if (!fromStdin) {
+        // A path the system cannot look at (too long, say) is refused below,
+        // when it cannot be opened.
+        std::error_code unseen;
+        if (std::filesystem::is_directory(options.script, unseen))
+            Fail(kExitBadInput,
+                 "the scenario " + VisibleText(options.script) + " is a directory, not a file");
+        file.open(options.script, std::ios::binary);
+        if (!file)
+            Fail(kExitBadInput, "cannot open the scenario " + VisibleText(options.script) + ": " +
+                                    std::strerror(errno));
+    }
+    std::istream& input = fromStdin ? std::cin : file;
+    std::string scriptName = fromStdin ? "<stdin>" : VisibleText(options.script);
+    bool live = fromStdin && isatty(STDIN_FILENO);
+
+    std::string path = LibraryPath(options.library);
+    DriverLibrary library = Load(path);
+    // Before anything runs: the probe's process is a copy of this one with
+    // the driver not yet started.
+    LayoutProbeProcess layout(library, LayoutName(options.library, path));
+
+    bool terminal = isatty(STDOUT_FILENO);
+    bool colour = terminal && std::getenv("NO_COLOR") == nullptr;
+    bool brief = options.brief || (terminal && !options.verbose);
+    // A reader at a terminal, or a program feeding commands through a pipe,
+    // waits on each command's trace; a script read from a file has its trace
+    // go out in large writes.
+    bool flushEachCommand =
+        terminal || options.realtime || (fromStdin && !IsRegularFile(STDIN_FILENO));
+    if (!flushEachCommand)
+        std::setvbuf(stdout, nullptr, _IOFBF, kTraceBufferBytes);
+    TraceOutput output({.json = options.json,
+                        .colour = colour,
+                        .brief = brief,
+                        .flushEachRecord = options.realtime,
+                        .flushEachCommand = flushEachCommand,
+                        .layout = [&layout] { return layout.Get(); }});
+    host::SetTraceListener([&output](const host::TraceRecord& record) { output.Record(record); });
+    // The typed text is shown only by the readable trace and the live session.
+    Simulator simulator(library, !options.json || live);
+    // With the machine's clock, the trace's time starts with the session.
+    if (options.realtime)
+        output.StartClock(host::Now());
+
+    if (!live)
+        RunScript(input, scriptName, simulator, layout, output);
+    std::string about = options.library.driver.empty()
+                            ? "the " + options.library.layout + " layout (" + path + ")"
+                            : path;
+    RunLiveSession({simulator, output, layout, about, options.json, options.realtime, colour});
+    output.End(simulator.TypedText());
+    Exit(kExitRanToEnd);
+}
+
+}  // namespace kbdsim

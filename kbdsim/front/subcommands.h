@@ -1,0 +1,21 @@
+// The commands besides running a scenario: each asks a layout's library
+// about its keys, in a process of its own, and prints what it answers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kbdsim/front/library.h"
+
+namespace kbdsim {
+
+// kbdsim chart: the layout's chart as SVG, to `out` ("-": standard output).
+[[noreturn]] void DrawChart(const LibraryChoice& library, const std::string& out);
+
+// kbdsim howto: every way to type each character of the words.
+[[noreturn]] void AnswerHowTo(const LibraryChoice& library, const std::vector<std::string>& words);
+
+// kbdsim keys: every key of the layout, one a line.
+[[noreturn]] void ListKeys(const LibraryChoice& library);
+
+}  // namespace kbdsim

@@ -1,0 +1,84 @@
+// The simulator: runs scenario commands against the host emulation and one
+// loaded driver, playing the windowing subsystem's part with the windowing
+// model (host/windowing.h): a character request for every key event the
+// driver delivers, each traced.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "host/trace.h"
+#include "host/windowing.h"
+#include "kbdsim/handheld/driver_library.h"
+#include "kbdsim/language/commands.h"
+#include "platform/keyboard_driver.h"
+
+namespace kbdsim {
+
+// Commands that start the driver first when no start came before them.
+bool StartsDriverFirst(const HandheldCommand& command);
+
+class Simulator {
+public:
+    // One simulator per process: the driver's callback has no context word.
+    // Without `keepTypedText` the typed text is not kept (TypedText() stays
+    // empty), so that a long run's memory does not grow with what it types.
+    explicit Simulator(const DriverLibrary& driver, bool keepTypedText = true);
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    // Runs one command until the driver is idle again.
+    void Run(const HandheldCommand& command);
+
+    // The characters typed so far, as on a screen: those the windowing
+    // model's requests produced, with a backspace taking the character
+    // before it away.
+    std::vector<std::uint32_t> TypedText() const;
+
+    // The keys pressed and not yet released, by the scenario's commands.
+    std::vector<std::uint8_t> HeldKeys() const;
+
+    // While set, a wait passes in steps and ends early once it turns true:
+    // for a live session, where Ctrl-C ends a wait.
+    void InterruptibleWaits(const std::atomic<bool>* stop) { stopWait_ = stop; }
+
+private:
+    static void OnKeyEvent(std::uint32_t vk, std::uint32_t scan, std::uint32_t flags);
+    void DeliverKeyEvent(std::uint32_t vk, std::uint32_t scan, std::uint32_t flags);
+
+    void Start();
+    void Do(const StartCommand&);
+    void Do(const KeysCommand& command);
+    void Do(const CodesCommand& command);
+    void Do(const InterruptCommand&);
+    void Do(const WaitCommand& command);
+    void Do(const PowerCommand& command);
+    void Do(const GetInfoCommand& command);
+    void Do(const SetModeCommand& command);
+    void Do(const InitStatesCommand& command);
+    void Do(const ToUnicodeCommand& command);
+    void Do(const SetCommand& command);
+    void Do(const TypeCommand& command);
+    void Move(std::uint8_t key, bool press);
+
+    DriverLibrary driver_;
+    bool started_ = false;
+    std::array<bool, 128> held_{};  // keys pressed by commands, not released
+    const std::atomic<bool>* stopWait_ = nullptr;
+
+    // The windowing model. Key events arrive on the driver's interrupt thread,
+    // export calls come from the scenario's thread; the windowing subsystem
+    // handles one at a time. The driver is asked with this lock held, so
+    // nothing that runs under the emulation's lock (a trace listener) may
+    // take it.
+    mutable std::mutex windowingLock_;
+    host::Windowing windowing_;
+    bool keepTypedText_;
+    std::vector<std::uint32_t> typed_;  // empty unless keepTypedText_
+};
+
+}  // namespace kbdsim

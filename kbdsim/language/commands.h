@@ -1,0 +1,123 @@
+// The commands of a scenario line, as records: what the line says, parsed,
+// and nothing of how it is done. The simulated handheld runs the first kind;
+// a live session's own commands (help, quit, howto) act on the session.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "host/windowing.h"
+
+namespace kbdsim {
+
+// ---------------------------------------------------------------- the handheld's
+struct StartCommand {};
+
+// press, release and tap: key numbers 0..127.
+struct KeysCommand {
+    enum class Action { Press, Release, Tap };
+    Action action;
+    std::vector<std::uint8_t> keys;
+};
+
+// codes (one batch, then the interrupt) and queue (no interrupt).
+struct CodesCommand {
+    bool raiseInterrupt;
+    std::vector<std::uint8_t> codes;
+};
+
+struct InterruptCommand {};
+
+struct WaitCommand {
+    std::uint32_t ms;
+};
+
+// type: the text's characters, and the key presses and releases that type
+// them on the loaded layout, found before the command runs.
+struct TypeCommand {
+    std::vector<std::uint32_t> text;
+    std::vector<std::pair<std::uint8_t, bool>> moves;  // key, and true for a press
+};
+
+struct PowerCommand {
+    bool off;
+};
+
+struct GetInfoCommand {
+    std::int32_t id;
+    bool nullBlock;
+};
+
+struct SetModeCommand {
+    std::optional<std::array<std::int32_t, 2>> settings;  // empty: a null block
+    std::int32_t id;
+};
+
+struct InitStatesCommand {
+    bool nullInfo;
+};
+
+// One character request as the windowing model makes it, with its options.
+struct ToUnicodeCommand {
+    host::CharacterRequest request;
+};
+
+// What a `set` line changes in the simulated handheld.
+enum class Setting {
+    SpiPresent,       // value: 1 present, 0 absent
+    SpiFailNext,      // value: transactions
+    UtilityPresent,   // value: 1 present, 0 absent
+    DisplayPower,     // value: power state
+    DisplayFail,      // value: 1 on, 0 off
+    DisplaySetting1,  // value: the setting, signed
+    DisplaySetting2,  // value: the setting, signed
+    QzutilWindow,     // value: 1 present, 0 absent
+    SharedWord604,    // value: 16 bits
+    SharedWord1600,   // value: 32 bits, a window handle
+    RasConnections,   // value: count
+    LetterSwitch,     // value: the registry value
+    LetterSwitchAbsent,
+    Priority,  // value: the configured priority
+    PriorityNone,
+    FailMapping,  // value: 1 GPIO, 2 shared page, 3 control window
+    FailEvent,
+    FailThread,
+    FailPriority,
+    ControllerBusyStuck,  // value: 1 stuck, 0 normal
+};
+
+struct SetCommand;
+// What a set line changes in the emulated handheld (host/).
+using SettingEffect = void (*)(const SetCommand& command);
+
+struct SetCommand {
+    Setting setting;
+    std::uint32_t value = 0;
+    SettingEffect apply = nullptr;  // from the line's row of the set table
+};
+
+using HandheldCommand = std::variant<StartCommand, KeysCommand, CodesCommand, InterruptCommand,
+                                     WaitCommand, PowerCommand, GetInfoCommand, SetModeCommand,
+                                     InitStatesCommand, ToUnicodeCommand, SetCommand, TypeCommand>;
+
+// ---------------------------------------------------------------- the live session's own
+// help [TOPIC]: a command, set or keys; empty for all of them.
+struct HelpCommand {
+    std::string topic;
+};
+
+struct QuitCommand {};
+
+// howto CHAR...: the characters to say the ways of.
+struct HowToCommand {
+    std::vector<std::uint32_t> characters;
+};
+
+using Command = std::variant<HandheldCommand, HelpCommand, QuitCommand, HowToCommand>;
+
+}  // namespace kbdsim

@@ -1,0 +1,155 @@
+#include "kbdsim/language/help_text.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kbdsim/language/command_help.h"
+#include "kbdsim/language/command_table.h"
+#include "kbdsim/language/key_names.h"
+#include "kbdsim/language/set_lines.h"
+#include "kbdsim/text/close_words.h"
+#include "kbdsim/text/visible.h"
+#include "kbdsim/text/words.h"
+
+// Where the installed tree keeps the documentation, below its prefix.
+#ifndef KBDSIM_DOC_DIR
+#define KBDSIM_DOC_DIR "share/doc/kbddriver"
+#endif
+
+namespace kbdsim {
+
+namespace {
+
+// The help lines of the commands a scenario may hold, in the table's order.
+std::vector<CommandHelp> ScenarioCommandHelp()
+{
+    std::vector<CommandHelp> lines;
+    for (const CommandRow& row : CommandTable())
+        if (InDialect(row, kScenarioDialect))
+            lines.insert(lines.end(), row.help.begin(), row.help.end());
+    return lines;
+}
+
+const char* const kKeysParagraph =
+    "K is a key: a key number 0..127, or one of these names (any case):\n";
+
+const char* const kSessionParagraph =
+    "In a live session: help [COMMAND | set | keys], howto CHAR..., quit (or Ctrl-D). Up and\n"
+    "Down recall earlier lines, Tab completes commands and key names. Ctrl-C clears the line\n"
+    "and lets go of held keys; during a wait it ends the wait.\n";
+
+std::string AllCommands()
+{
+    return "Commands, one per line as in a scenario file (# starts a comment):\n\n" +
+           HelpColumns(ScenarioCommandHelp()) + "\nSet-up lines (help set):\n\n" +
+           HelpColumns(SetHelp()) + "\n" + kKeysParagraph + KeyNamesSummary() + "\n" +
+           kSessionParagraph;
+}
+
+// The help lines of one command of a live session: its usage lines and
+// the lines that go on from them.
+std::vector<CommandHelp> LinesOf(std::string_view command)
+{
+    for (const CommandRow& row : CommandTable())
+        if (InDialect(row, kLiveDialect) && row.name == command)
+            return row.help;
+    return {};
+}
+
+}  // namespace
+
+std::string ScenarioHelp()
+{
+    return "\nScenario lines: one command per line; # starts a comment. Numbers are decimal or 0x\n"
+           "hexadecimal 32-bit words (a leading minus for setmode, getinfo ids and the display\n"
+           "settings). K is a key number, 0..127, or a key name (below); B a raw code byte,\n"
+           "0..255.\n\n" +
+           HelpColumns(ScenarioCommandHelp()) +
+           "\nThe driver is started first, once, when press, release, tap, type, codes, "
+           "interrupt,\n"
+           "wait or power comes before any start. Every command runs until the driver is idle\n"
+           "again.\n"
+           "\nSet-up lines, allowed at any point (before the start they shape the start-up):\n\n" +
+           HelpColumns(SetHelp()) + "\nKey names, any case, the same keys in every layout:\n" +
+           KeyNamesSummary() +
+           "\nThe windowing model: one key-state array and one info block; for every key event\n"
+           "the simulator asks KeybdDriverVKeyToUnicode for its character, as the windowing\n"
+           "subsystem does. The readable trace ends with the text that was typed (a backspace\n"
+           "takes the character before it away).\n"
+           "\nReadable trace: brief on a terminal (one line per key event with its key number and\n"
+           "name, the character or dead key and the modifiers; the device's actions in words; the\n"
+           "scenario's comment lines), in full with --verbose or when written to a file or pipe.\n"
+           "\nJSON trace kinds: key, char, call, thread, ack, pulse, spi, frame, register, mode,\n"
+           "escape, message; each line has t (milliseconds since the run began) and kind.\n"
+           "Every kind's fields, their types and when they are null: trace-format.md and its\n"
+           "JSON Schema trace.schema.json, in docs/ of the sources and in PREFIX/" +
+           std::string(KBDSIM_DOC_DIR) +
+           "/\n"
+           "where kbdsim is installed.\n"
+           "\nLive session: with no SCRIPT (or -) on a terminal, kbdsim shows a prompt and runs\n"
+           "each line as it is entered; help lists the commands there. With --realtime a held\n"
+           "key repeats on the screen until it is released.\n"
+           "\nTyping by character: type TEXT presses the keys a person would on the layout "
+           "loaded;\n"
+           "kbdsim howto CHAR... --layout NAME says every way to type each character, and\n"
+           "kbdsim keys --layout NAME lists every key with its number, name and layers.\n"
+           "\nLayout charts: kbdsim chart --layout NAME [--out FILE] draws the keyboard of a\n"
+           "layout as SVG, from what the library answers (kbdsim chart --help).\n"
+           "\nExit status: 0 the scenario ran to its end; 1 the library cannot be loaded or lacks\n"
+           "an export; 2 a bad option or a bad script line (nothing after that line runs).\n";
+}
+
+std::string HelpColumns(const std::vector<CommandHelp>& lines)
+{
+    std::string text;
+    for (const CommandHelp& line : lines) {
+        std::string usage = line.usage;
+        if (usage.size() < 34)
+            usage.append(34 - usage.size(), ' ');
+        else
+            usage += "\n" + std::string(36, ' ');
+        text += "  " + usage + line.summary + "\n";
+    }
+    return text;
+}
+
+std::vector<std::string> HelpTopics()
+{
+    std::vector<std::string_view> names = CommandNames(kLiveDialect);
+    std::vector<std::string> topics(names.begin(), names.end());
+    topics.emplace_back("keys");
+    return topics;
+}
+
+std::string LiveHelp(const std::string& topic)
+{
+    std::string word = Lower(topic);
+    if (word.empty())
+        return AllCommands();
+    if (word == "keys" || word == "key")
+        return "Keys: a key number 0..127, or a name (any case):\n\n" + KeyNamesTable();
+    if (word == "set")
+        return "Set-up lines change the simulated handheld; before the start they shape it:\n\n" +
+               HelpColumns(SetHelp());
+    std::vector<CommandHelp> entries = LinesOf(word);
+    if (!entries.empty()) {
+        std::string text = HelpColumns(entries);
+        if (word == "press" || word == "release" || word == "tap")
+            text += "\n" + std::string(kKeysParagraph) + KeyNamesSummary();
+        return text;
+    }
+    std::vector<std::string> topics = HelpTopics();
+    std::vector<std::string_view> known(topics.begin(), topics.end());
+    return "no help for '" + VisibleText(topic, 40) + "'" + DidYouMean(topic, known) +
+           "; the topics are " +
+           [&] {
+               std::string list;
+               for (std::size_t i = 0; i < topics.size(); ++i)
+                   list += (i > 0 ? ", " : "") + topics[i];
+               return list;
+           }() +
+           "\n";
+}
+
+}  // namespace kbdsim

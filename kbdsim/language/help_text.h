@@ -1,0 +1,26 @@
+// The help texts, built from the command table, the set table and the key
+// names, so that --help, the live session's `help` and the parser never
+// disagree.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kbdsim/language/command_help.h"
+
+namespace kbdsim {
+
+// Help lines as two aligned columns, usage and summary.
+std::string HelpColumns(const std::vector<CommandHelp>& lines);
+
+// What `kbdsim --help` prints after the options.
+std::string ScenarioHelp();
+
+// What `help TOPIC` prints in a live session: every command without a topic;
+// one command; `set`; `keys`. An unknown topic says which ones there are.
+std::string LiveHelp(const std::string& topic);
+
+// The topics `help` knows: every command of a live session, and `keys`.
+std::vector<std::string> HelpTopics();
+
+}  // namespace kbdsim

@@ -1,0 +1,60 @@
+#include "kbdsim/layout/layout_probe.h"
+
+#include "platform/virtual_keys.h"
+
+namespace kbdsim {
+
+const std::optional<Legend>& LegendOn(const ProbedKey& key, Layer layer)
+{
+    switch (layer) {
+        case Layer::Shift:
+            return key.shift;
+        case Layer::AltGr:
+            return key.altGr;
+        case Layer::AltGrLock:
+            return key.altGrLock;
+        case Layer::Base:
+            break;
+    }
+    return key.base;
+}
+
+ModifierKeys ModifierKeysOf(const LayoutProbe& probe)
+{
+    ModifierKeys modifiers;
+    for (std::size_t number = 1; number < probe.keys.size(); ++number) {
+        const ProbedKey& key = probe.keys[number];
+        std::uint8_t n = static_cast<std::uint8_t>(number);
+        if (key.altGrLockKey && modifiers.altGrLock == 0)
+            modifiers.altGrLock = n;
+        else if (key.vk == VK_LSHIFT && modifiers.shift == 0)
+            modifiers.shift = n;
+        else if (key.vk == VK_LCONTROL && modifiers.ctrl == 0)
+            modifiers.ctrl = n;
+        else if (key.vk == VK_LMENU && modifiers.alt == 0)
+            modifiers.alt = n;
+    }
+    return modifiers;
+}
+
+std::vector<KeyMove> MovesOf(const ModifierKeys& modifiers, const Stroke& stroke)
+{
+    std::uint8_t key = stroke.key;
+    switch (stroke.layer) {
+        case Layer::Base:
+            break;
+        case Layer::Shift:
+            return {{modifiers.shift, true}, {key, true}, {key, false}, {modifiers.shift, false}};
+        case Layer::AltGr:
+            return {{modifiers.ctrl, true}, {modifiers.alt, true},  {key, true},
+                    {key, false},           {modifiers.alt, false}, {modifiers.ctrl, false}};
+        case Layer::AltGrLock:
+            return {{modifiers.altGrLock, true},
+                    {modifiers.altGrLock, false},
+                    {key, true},
+                    {key, false}};
+    }
+    return {{key, true}, {key, false}};
+}
+
+}  // namespace kbdsim

@@ -1,0 +1,81 @@
+// The layout probe: what the loaded driver library answers about its
+// layout, key by key and layer by layer, and the ways it was seen to type
+// each character. Typing by character, the key hints, the brief trace, the
+// charts and the key listings all read it, rather than a second copy of the
+// library's tables.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kbdsim {
+
+// One legend of a key: the character a press gives, or, for a dead key, the
+// accent it puts on the next key.
+struct Legend {
+    std::uint32_t character = 0;
+    bool dead = false;
+};
+
+// What the library answers for one key number.
+struct ProbedKey {
+    bool delivers = false;   // the key's tap delivered at least one event
+    std::uint32_t vk = 0;    // the virtual key of the tap's last event
+    std::uint32_t scan = 0;  // the scan code of the tap's last event
+    bool altGrLockKey = false;
+    std::optional<Legend> base, shift, altGr, altGrLock;
+    std::optional<std::uint32_t> overlay;  // the character on the numeric overlay
+    std::uint32_t overlayVk = 0;
+    // A dead key on the AltGr layer whose accent is gone once Alt is released.
+    bool spentOnAltRelease = false;
+};
+
+// How a person reaches a key's characters: plain, with Shift held, with
+// Ctrl+Alt held, or after a tap of the AltGr-lock key.
+enum class Layer : std::uint8_t { Base, Shift, AltGr, AltGrLock };
+
+// The key's legend on that layer.
+const std::optional<Legend>& LegendOn(const ProbedKey& key, Layer layer);
+
+struct Stroke {
+    std::uint8_t key;
+    Layer layer;
+};
+
+// A way to type a character, as the driver was seen to give it: one stroke,
+// or a dead key's stroke and the stroke that its accent goes on.
+struct Way {
+    std::uint32_t character = 0;
+    std::vector<Stroke> strokes;
+    std::uint32_t accent = 0;  // the dead key's accent, in a way of two strokes
+};
+
+struct LayoutProbe {
+    std::string title;
+    std::array<ProbedKey, 128> keys;
+    std::vector<Way> ways;  // filled only when asked for; shortest first per character
+};
+
+// The keys a stroke holds or taps around its own key, found by what they
+// deliver: 0 where the layout has none.
+struct ModifierKeys {
+    std::uint8_t shift = 0;
+    std::uint8_t ctrl = 0;
+    std::uint8_t alt = 0;
+    std::uint8_t altGrLock = 0;
+};
+ModifierKeys ModifierKeysOf(const LayoutProbe& probe);
+
+// One press or release of a key, as the controller hands them out.
+struct KeyMove {
+    std::uint8_t key;
+    bool press;
+};
+
+// The presses and releases of a stroke, in order.
+std::vector<KeyMove> MovesOf(const ModifierKeys& modifiers, const Stroke& stroke);
+
+}  // namespace kbdsim

@@ -1,0 +1,140 @@
+// The layout probe as lines of text and back, for a probe made in a process
+// of its own (a driver library can be started only once in a process).
+
+#include "kbdsim/layout/probe_text.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "host/handheld.h"
+#include "kbdsim/text/format.h"
+
+namespace kbdsim {
+
+namespace {
+
+std::string Hex(std::uint32_t value)
+{
+    return Format("%" PRIX32, value);
+}
+
+std::string LegendToken(const std::optional<Legend>& legend)
+{
+    if (!legend)
+        return "-";
+    return (legend->dead ? "d" : "c") + Hex(legend->character);
+}
+
+std::optional<Legend> ParseLegend(const std::string& token)
+{
+    if (token == "-" || token.size() < 2)
+        return std::nullopt;
+    return Legend{static_cast<std::uint32_t>(std::stoul(token.substr(1), nullptr, 16)),
+                  token[0] == 'd'};
+}
+
+constexpr char kLayerLetters[] = {'b', 's', 'g', 'l'};
+
+std::string StrokeToken(const Stroke& stroke)
+{
+    return std::to_string(stroke.key) + ":" + kLayerLetters[static_cast<int>(stroke.layer)];
+}
+
+std::optional<Stroke> ParseStroke(const std::string& token)
+{
+    std::size_t colon = token.find(':');
+    if (colon == std::string::npos || colon + 2 != token.size())
+        return std::nullopt;
+    const char* letter =
+        std::find(std::begin(kLayerLetters), std::end(kLayerLetters), token.back());
+    if (letter == std::end(kLayerLetters))
+        return std::nullopt;
+    return Stroke{static_cast<std::uint8_t>(std::stoul(token.substr(0, colon)) &
+                                            host::handheld::kKeyNumberMask),
+                  static_cast<Layer>(letter - kLayerLetters)};
+}
+
+}  // namespace
+
+std::string ProbeText(const LayoutProbe& probe)
+{
+    std::string text = "title " + probe.title + "\n";
+    for (std::size_t number = 1; number < probe.keys.size(); ++number) {
+        const ProbedKey& key = probe.keys[number];
+        if (!key.delivers && !key.altGrLockKey)
+            continue;
+        text += "key " + std::to_string(number) + " " + (key.delivers ? "1" : "0") + " " +
+                Hex(key.vk) + " " + Hex(key.scan) + " " + (key.altGrLockKey ? "1" : "0") + " " +
+                LegendToken(key.base) + " " + LegendToken(key.shift) + " " +
+                LegendToken(key.altGr) + " " + LegendToken(key.altGrLock) + " " +
+                (key.overlay ? Hex(*key.overlay) : "-") + " " + Hex(key.overlayVk) + "\n";
+    }
+    for (const Way& way : probe.ways) {
+        text += "way " + Hex(way.character) + " " + Hex(way.accent);
+        for (const Stroke& stroke : way.strokes)
+            text += " " + StrokeToken(stroke);
+        text += "\n";
+    }
+    return text;
+}
+
+std::optional<LayoutProbe> ParseProbeText(std::string_view text)
+{
+    LayoutProbe probe;
+    std::istringstream lines{std::string(text)};
+    try {
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("title ")) {
+                probe.title = line.substr(6);
+                continue;
+            }
+            std::istringstream words(line);
+            std::string kind;
+            words >> kind;
+            if (kind == "key") {
+                unsigned number = 0;
+                std::string delivers, vk, scan, lock, base, shift, altGr, altGrLock, overlay,
+                    overlayVk;
+                words >> number >> delivers >> vk >> scan >> lock >> base >> shift >> altGr >>
+                    altGrLock >> overlay >> overlayVk;
+                if (!words || number == 0 || number >= probe.keys.size())
+                    return std::nullopt;
+                ProbedKey& key = probe.keys[number];
+                key.delivers = delivers == "1";
+                key.vk = static_cast<std::uint32_t>(std::stoul(vk, nullptr, 16));
+                key.scan = static_cast<std::uint32_t>(std::stoul(scan, nullptr, 16));
+                key.altGrLockKey = lock == "1";
+                key.base = ParseLegend(base);
+                key.shift = ParseLegend(shift);
+                key.altGr = ParseLegend(altGr);
+                key.altGrLock = ParseLegend(altGrLock);
+                if (overlay != "-")
+                    key.overlay = static_cast<std::uint32_t>(std::stoul(overlay, nullptr, 16));
+                key.overlayVk = static_cast<std::uint32_t>(std::stoul(overlayVk, nullptr, 16));
+            } else if (kind == "way") {
+                std::string character, accent;
+                words >> character >> accent;
+                Way way{static_cast<std::uint32_t>(std::stoul(character, nullptr, 16)),
+                        {},
+                        static_cast<std::uint32_t>(std::stoul(accent, nullptr, 16))};
+                for (std::string token; words >> token;) {
+                    std::optional<Stroke> stroke = ParseStroke(token);
+                    if (!stroke)
+                        return std::nullopt;
+                    way.strokes.push_back(*stroke);
+                }
+                probe.ways.push_back(way);
+            } else if (!kind.empty()) {
+                return std::nullopt;
+            }
+        }
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return probe;
+}
+
+}  // namespace kbdsim

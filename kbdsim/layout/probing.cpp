@@ -1,0 +1,411 @@
+// Asking the driver about its layout. A tap on the simulated keyboard tells
+// a key's virtual key (and reveals the AltGr-lock key by its mode report),
+// and KeybdDriverVKeyToUnicode with key-state arrays set up for each
+// modifier tells the characters. A press that gives no character is tried
+// with the space bar after it: a dead key shows its accent there. Typing on
+// the simulator, as a person would, tells the ways to a character.
+
+#include "kbdsim/layout/probing.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "host/handheld.h"
+#include "host/trace.h"
+#include "host/windowing.h"
+#include "kbdsim/handheld/simulator.h"
+#include "kbdsim/language/commands.h"
+#include "platform/keyboard_driver.h"
+#include "platform/virtual_keys.h"
+
+namespace kbdsim {
+
+namespace {
+
+// ---------------------------------------------------------------- asking the driver
+// What the trace showed while the probe pressed keys.
+struct Observed {
+    std::vector<std::uint32_t> events;  // virtual-key words delivered
+    std::vector<std::uint32_t> scans;   // their scan codes
+    std::vector<host::ModeLine> modes;  // reports to "QZU1:"
+    std::vector<std::uint32_t> typed;   // characters the windowing model's requests typed
+};
+
+// The keyboard the probe types on: the simulator, whose windowing model asks
+// for every key event's character, run by its own commands and watched
+// through its trace. One at a time per process, like the simulator. The
+// probe takes each typed character from the trace, a backspace too, so the
+// simulator keeps no text.
+class Keyboard {
+public:
+    explicit Keyboard(const DriverLibrary& library) : simulator_(library, false)
+    {
+        host::SetTraceListener([this](const host::TraceRecord& record) { Observe(record); });
+        Run(StartCommand{});
+    }
+    ~Keyboard() { host::SetTraceListener(nullptr); }
+    Keyboard(const Keyboard&) = delete;
+    Keyboard& operator=(const Keyboard&) = delete;
+
+    // Runs the command and returns what its trace showed.
+    Observed Run(const HandheldCommand& command)
+    {
+        Take();
+        simulator_.Run(command);
+        return Take();
+    }
+
+private:
+    // Runs under the emulation's lock, which the driver takes too: the
+    // simulator asks the driver with no lock of ours held.
+    void Observe(const host::TraceRecord& record)
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto* key = std::get_if<host::KeyLine>(&record.body)) {
+            observed_.events.push_back(key->vk);
+            observed_.scans.push_back(key->scan);
+        } else if (const auto* line = std::get_if<host::CharLine>(&record.body)) {
+            if (std::optional<std::uint32_t> character = host::TypedCharacter(*line))
+                observed_.typed.push_back(*character);
+        } else if (const auto* mode = std::get_if<host::ModeLine>(&record.body)) {
+            observed_.modes.push_back(*mode);
+        }
+    }
+
+    Observed Take()
+    {
+        std::lock_guard lock(mutex_);
+        Observed taken;
+        std::swap(taken, observed_);
+        return taken;
+    }
+
+    Simulator simulator_;
+    std::mutex mutex_;
+    Observed observed_;  // since the last Take
+};
+
+Observed Press(Keyboard& keyboard, std::uint8_t key)
+{
+    return keyboard.Run(KeysCommand{KeysCommand::Action::Press, {key}});
+}
+
+Observed Release(Keyboard& keyboard, std::uint8_t key)
+{
+    return keyboard.Run(KeysCommand{KeysCommand::Action::Release, {key}});
+}
+
+Observed Tap(Keyboard& keyboard, std::uint8_t key)
+{
+    return keyboard.Run(KeysCommand{KeysCommand::Action::Tap, {key}});
+}
+
+// Each press and each release a batch of its own.
+Observed Type(Keyboard& keyboard, const std::vector<KeyMove>& moves)
+{
+    TypeCommand command;
+    for (const KeyMove& move : moves)
+        command.moves.emplace_back(move.key, move.press);
+    return keyboard.Run(command);
+}
+
+bool Reported(const Observed& seen, std::uint32_t mode, bool on)
+{
+    return std::any_of(seen.modes.begin(), seen.modes.end(),
+                       [&](const host::ModeLine& m) { return m.id == mode && m.on == on; });
+}
+
+using host::handheld::kModeAltGrLock;
+using host::handheld::kModeNumericOverlay;
+
+enum class Modifiers { None, Shift, AltGr };
+
+using KeyState = std::array<std::uint8_t, kKeyStateArraySize>;
+
+KeyState StateWith(Modifiers modifiers)
+{
+    KeyState state{};
+    auto down = [&](std::uint32_t vk) { state[vk] = KeyStateDownFlag; };
+    if (modifiers == Modifiers::Shift) {
+        down(VK_SHIFT);
+        down(VK_LSHIFT);
+    } else if (modifiers == Modifiers::AltGr) {
+        down(VK_CONTROL);
+        down(VK_LCONTROL);
+        down(VK_MENU);
+        down(VK_LMENU);
+    }
+    return state;
+}
+
+class CharacterQuestions {
+public:
+    explicit CharacterQuestions(const DriverLibrary& library) : library_(library) {}
+
+    // The character of a press with these modifiers down, or what a dead key
+    // puts on the space bar after it.
+    std::optional<Legend> Ask(std::uint32_t vk, Modifiers modifiers)
+    {
+        if (std::optional<std::uint32_t> c = Event(vk, KeyStateDownFlag, modifiers))
+            return Legend{*c, false};
+        std::optional<std::uint32_t> accent = Event(VK_SPACE, KeyStateDownFlag, Modifiers::None);
+        Event(VK_SPACE, 0, Modifiers::None);  // ends the composition, if one started
+        if (accent && *accent != ' ')
+            return Legend{*accent, true};
+        return std::nullopt;
+    }
+
+    std::optional<std::uint32_t> Character(std::uint32_t vk)
+    {
+        return Event(vk, KeyStateDownFlag, Modifiers::None);
+    }
+
+private:
+    // A question with a key-state array of its own, not the windowing
+    // model's: it asks what the layout gives under these modifiers, whatever
+    // keys the probe holds.
+    std::optional<std::uint32_t> Event(std::uint32_t vk, std::uint32_t flags, Modifiers modifiers)
+    {
+        host::Windowing asked{library_.vkeyToUnicode, StateWith(modifiers), {}};
+        host::CharacterRequest request{.vk = vk, .event = flags};
+        return host::TypedCharacter(host::TraceLineOf(host::RequestCharacter(asked, request)));
+    }
+
+    const DriverLibrary& library_;
+};
+
+std::optional<std::uint8_t> FindKey(const LayoutProbe& probe, auto&& matches)
+{
+    for (std::size_t key = 0; key < probe.keys.size(); ++key)
+        if (matches(probe.keys[key]))
+            return static_cast<std::uint8_t>(key);
+    return std::nullopt;
+}
+
+// Taps every key: what it delivers, and whether it switches the AltGr lock.
+void FindVirtualKeys(LayoutProbe& probe, Keyboard& keyboard)
+{
+    for (std::size_t number = 1; number < probe.keys.size(); ++number) {
+        std::uint8_t key = static_cast<std::uint8_t>(number);
+        ProbedKey& entry = probe.keys[number];
+        Observed seen = Tap(keyboard, key);
+        entry.delivers = !seen.events.empty();
+        if (entry.delivers) {
+            entry.vk = seen.events.back() & 0xFF;
+            entry.scan = seen.scans.back();
+        }
+        if (Reported(seen, kModeAltGrLock, true)) {
+            entry.altGrLockKey = true;
+            Tap(keyboard, key);  // a second tap cancels a tapped lock
+        }
+    }
+}
+
+void AskCharacters(LayoutProbe& probe, CharacterQuestions& questions)
+{
+    for (ProbedKey& entry : probe.keys) {
+        if (entry.vk == 0)
+            continue;
+        entry.base = questions.Ask(entry.vk, Modifiers::None);
+        entry.shift = questions.Ask(entry.vk, Modifiers::Shift);
+        entry.altGr = questions.Ask(entry.vk, Modifiers::AltGr);
+    }
+}
+
+// Tapped, the AltGr-lock key gives the AltGr layer to the next key released;
+// until then every character request sees the lock on.
+void AskAltGrLock(LayoutProbe& probe, Keyboard& keyboard, CharacterQuestions& questions)
+{
+    std::optional<std::uint8_t> lockKey =
+        FindKey(probe, [](const ProbedKey& k) { return k.altGrLockKey; });
+    if (!lockKey)
+        return;
+    Tap(keyboard, *lockKey);
+    for (ProbedKey& entry : probe.keys)
+        if (entry.vk != 0)
+            entry.altGrLock = questions.Ask(entry.vk, Modifiers::None);
+    Tap(keyboard, *lockKey);
+}
+
+// Left Ctrl pressed while the AltGr-lock key is held toggles the overlay.
+bool ToggleOverlay(Keyboard& keyboard, std::uint8_t lockKey, std::uint8_t ctrlKey, bool on)
+{
+    Observed seen =
+        Type(keyboard, {{lockKey, true}, {ctrlKey, true}, {ctrlKey, false}, {lockKey, false}});
+    return Reported(seen, kModeNumericOverlay, on);
+}
+
+void AskOverlay(LayoutProbe& probe, Keyboard& keyboard, CharacterQuestions& questions)
+{
+    std::optional<std::uint8_t> lockKey =
+        FindKey(probe, [](const ProbedKey& k) { return k.altGrLockKey; });
+    std::optional<std::uint8_t> ctrlKey =
+        FindKey(probe, [](const ProbedKey& k) { return k.vk == VK_LCONTROL; });
+    if (!lockKey || !ctrlKey || !ToggleOverlay(keyboard, *lockKey, *ctrlKey, true))
+        return;
+    for (std::size_t number = 1; number < probe.keys.size(); ++number) {
+        ProbedKey& entry = probe.keys[number];
+        if (!entry.base || entry.base->dead)
+            continue;
+        std::uint8_t key = static_cast<std::uint8_t>(number);
+        Observed seen = Press(keyboard, key);
+        Release(keyboard, key);
+        if (seen.events.empty() || (seen.events.back() & 0xFF) == entry.vk)
+            continue;
+        entry.overlayVk = seen.events.back() & 0xFF;
+        entry.overlay = questions.Character(entry.overlayVk);
+    }
+    ToggleOverlay(keyboard, *lockKey, *ctrlKey, false);
+}
+
+// ---------------------------------------------------------------- ways to type
+bool IsModifier(const ProbedKey& key)
+{
+    switch (key.vk) {
+        case VK_LSHIFT:
+        case VK_RSHIFT:
+        case VK_LCONTROL:
+        case VK_RCONTROL:
+        case VK_LMENU:
+        case VK_RMENU:
+        case VK_LWIN:
+        case VK_RWIN:
+            return true;
+        default:
+            return key.altGrLockKey;
+    }
+}
+
+// Whether the layout has the keys a layer needs.
+bool Reachable(const ModifierKeys& modifiers, Layer layer)
+{
+    switch (layer) {
+        case Layer::Shift:
+            return modifiers.shift != 0;
+        case Layer::AltGr:
+            return modifiers.ctrl != 0 && modifiers.alt != 0;
+        case Layer::AltGrLock:
+            return modifiers.altGrLock != 0;
+        case Layer::Base:
+            break;
+    }
+    return true;
+}
+
+std::vector<std::uint32_t> Try(Keyboard& keyboard, const ModifierKeys& modifiers,
+                               const std::vector<Stroke>& strokes)
+{
+    std::vector<KeyMove> moves;
+    for (const Stroke& stroke : strokes)
+        for (const KeyMove& move : MovesOf(modifiers, stroke))
+            moves.push_back(move);
+    return Type(keyboard, moves).typed;
+}
+
+// Fewer strokes first, then the layer: plain, Shift, Ctrl+Alt, the AltGr lock.
+bool Shorter(const Way& a, const Way& b)
+{
+    if (a.strokes.size() != b.strokes.size())
+        return a.strokes.size() < b.strokes.size();
+    for (std::size_t i = 0; i < a.strokes.size(); ++i)
+        if (a.strokes[i].layer != b.strokes[i].layer)
+            return a.strokes[i].layer < b.strokes[i].layer;
+    return false;
+}
+
+// Every stroke of every key that has a legend on its layer is typed; one
+// character is a way, nothing with a dead legend is a dead key. Then every
+// dead key goes before every plain and Shift stroke: what gives one new
+// character is a way too. Typing, rather than reading the legends, finds
+// only what a person at the keyboard would get.
+void FindWays(LayoutProbe& probe, Keyboard& keyboard)
+{
+    ModifierKeys modifiers = ModifierKeysOf(probe);
+    std::vector<Way> single;
+    std::vector<std::pair<Stroke, std::uint32_t>> dead;
+    for (std::size_t number = 1; number < probe.keys.size(); ++number) {
+        const ProbedKey& key = probe.keys[number];
+        if (key.vk == 0 || IsModifier(key))
+            continue;
+        for (Layer layer : {Layer::Base, Layer::Shift, Layer::AltGr, Layer::AltGrLock}) {
+            const std::optional<Legend>& legend = LegendOn(key, layer);
+            if (!legend || !Reachable(modifiers, layer))
+                continue;
+            Stroke stroke{static_cast<std::uint8_t>(number), layer};
+            std::vector<std::uint32_t> typed = Try(keyboard, modifiers, {stroke});
+            if (typed.size() == 1)
+                single.push_back({typed[0], {stroke}, 0});
+            else if (typed.empty() && legend->dead)
+                dead.push_back({stroke, legend->character});
+        }
+    }
+    std::vector<Way> ways = single;
+    // The accent goes on the first plain or Shift stroke of each character.
+    std::vector<Way> targets;
+    for (const Way& way : single) {
+        Layer layer = way.strokes[0].layer;
+        bool seen = std::any_of(targets.begin(), targets.end(),
+                                [&](const Way& t) { return t.character == way.character; });
+        if ((layer == Layer::Base || layer == Layer::Shift) && !seen)
+            targets.push_back(way);
+    }
+    for (const auto& [deadStroke, accent] : dead) {
+        for (const Way& target : targets) {
+            std::vector<Stroke> strokes{deadStroke, target.strokes[0]};
+            std::vector<std::uint32_t> typed = Try(keyboard, modifiers, strokes);
+            if (typed.size() == 1 && typed[0] != target.character)
+                ways.push_back({typed[0], strokes, accent});
+        }
+    }
+    std::stable_sort(ways.begin(), ways.end(), [](const Way& a, const Way& b) {
+        return a.character != b.character ? a.character < b.character : Shorter(a, b);
+    });
+    probe.ways = std::move(ways);
+}
+
+// A dead key on the Ctrl+Alt layer is typed with the space bar after it: the
+// accent is what a kept dead key gives, the space alone what a spent one does.
+void FindSpentDeadKeys(LayoutProbe& probe, Keyboard& keyboard)
+{
+    ModifierKeys modifiers = ModifierKeysOf(probe);
+    std::optional<std::uint8_t> space =
+        FindKey(probe, [](const ProbedKey& k) { return k.vk == VK_SPACE; });
+    if (!space || modifiers.ctrl == 0 || modifiers.alt == 0)
+        return;
+    for (std::size_t number = 1; number < probe.keys.size(); ++number) {
+        ProbedKey& key = probe.keys[number];
+        if (!key.altGr || !key.altGr->dead || IsModifier(key))
+            continue;
+        std::vector<std::uint32_t> typed =
+            Try(keyboard, modifiers,
+                {{static_cast<std::uint8_t>(number), Layer::AltGr}, {*space, Layer::Base}});
+        key.spentOnAltRelease = typed.size() == 1 && typed[0] == ' ';
+    }
+}
+
+}  // namespace
+
+LayoutProbe ProbeLayout(const DriverLibrary& library, const std::string& title, bool ways)
+{
+    Keyboard keyboard(library);
+    CharacterQuestions questions(library);
+    LayoutProbe probe;
+    probe.title = title;
+    FindVirtualKeys(probe, keyboard);
+    AskCharacters(probe, questions);
+    AskAltGrLock(probe, keyboard, questions);
+    AskOverlay(probe, keyboard, questions);
+    FindSpentDeadKeys(probe, keyboard);
+    if (ways)
+        FindWays(probe, keyboard);
+    return probe;
+}
+
+}  // namespace kbdsim

@@ -1,0 +1,175 @@
+#include "kbdsim/render/brief_trace.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "host/handheld.h"
+#include "kbdsim/language/key_names.h"
+#include "kbdsim/render/virtual_keys.h"
+#include "kbdsim/text/utf8.h"
+#include "kbdsim/text/visible.h"
+#include "platform/keyboard_driver.h"
+
+namespace kbdsim {
+
+namespace {
+
+using host::handheld::kModeAltGrLock;
+using host::handheld::kModeCapsLock;
+using host::handheld::kModeNumericOverlay;
+
+std::string BriefModeText(const host::ModeLine& m)
+{
+    const char* name = m.id == kModeCapsLock         ? "Caps Lock"
+                       : m.id == kModeAltGrLock      ? "AltGr lock"
+                       : m.id == kModeNumericOverlay ? "numeric overlay"
+                                                     : nullptr;
+    if (name == nullptr)
+        return ModeText(m);
+    return std::string(name) + (m.on ? " on" : " off") + " (told to the utility driver)";
+}
+
+Layer LayerOf(std::uint32_t shift, bool altGrLock)
+{
+    bool ctrlAlt = (shift & KeyShiftAnyCtrlFlag) != 0 && (shift & KeyShiftAnyAltFlag) != 0;
+    if (ctrlAlt)
+        return Layer::AltGr;
+    if (altGrLock)
+        return Layer::AltGrLock;
+    if ((shift & KeyShiftAnyShiftFlag) != 0)
+        return Layer::Shift;
+    return Layer::Base;
+}
+
+}  // namespace
+
+// The key of an event: by its scan code and virtual key in the layout, or
+// the one key of the read that brought it.
+std::optional<std::uint8_t> BriefTrace::KeyNumber(const host::KeyLine& key)
+{
+    if (!askedLayout_ && layout_) {
+        askedLayout_ = true;
+        probe_ = layout_();
+    }
+    if (probe_ != nullptr && key.scan != 0) {
+        std::optional<std::uint8_t> byScan;
+        for (std::size_t number = 1; number < probe_->keys.size(); ++number) {
+            const ProbedKey& entry = probe_->keys[number];
+            if (!entry.delivers || entry.scan != key.scan)
+                continue;
+            if (entry.vk == (key.vk & 0xFF))
+                return static_cast<std::uint8_t>(number);
+            if (!byScan)
+                byScan = static_cast<std::uint8_t>(number);
+        }
+        if (byScan)
+            return byScan;
+    }
+    if (readCodes_.size() == 1)
+        return static_cast<std::uint8_t>(readCodes_[0] & host::handheld::kKeyNumberMask);
+    return std::nullopt;
+}
+
+std::string BriefTrace::KeyText(const host::KeyLine& key, const host::CharLine& c)
+{
+    std::optional<std::uint8_t> number = KeyNumber(key);
+    std::string who = VirtualKeyWord(key.vk);
+    if (number) {
+        std::string name = NameOfKey(*number);
+        // An event the driver makes on a key's behalf (Win for a chord key)
+        // is named as well.
+        bool own = probe_ == nullptr || probe_->keys[*number].vk == (key.vk & 0xFF);
+        who = "key " + std::to_string(*number) + " " +
+              (name.empty() ? who
+               : own        ? name
+                            : name + " " + VirtualKeyName(key.vk & 0xFF));
+    }
+    bool press = (key.flags & KeyStateDownFlag) != 0;
+    std::string text = PadToWidth(who, 21) + " " + PadToWidth(EventAction(key.flags, c.event), 8);
+    if (c.result != 0)
+        return text +
+               words_.Paint(kRed, "character request rejected: result " + std::to_string(c.result));
+
+    std::uint32_t shift = c.shift.value_or(0);
+    std::string role = EventRole(key.vk, key.flags);
+    std::string what;
+    std::string_view colour = kDim;
+    if (c.character && c.shift && (shift & KeyShiftNoCharacterFlag) == 0) {
+        what = QuotedText({*c.character});
+        colour = kGreen;
+    } else if ((shift & kShiftAltNumberEntry) != 0) {
+        what = "Alt+number entry";
+    } else if (!role.empty()) {
+        what = role;
+    } else if (press) {
+        what = "no character";
+        if (number && probe_ != nullptr) {
+            const std::optional<Legend>& legend =
+                LegendOn(probe_->keys[*number], LayerOf(shift, altGrLock_));
+            if (legend && legend->dead) {
+                what = "dead " + QuotedText({legend->character}).substr(1);
+                what.pop_back();
+                colour = kRed;
+            }
+        }
+    }
+    if (!press) {
+        if (what.empty())
+            text.erase(text.find_last_not_of(' ') + 1);
+        return text + words_.Paint(colour, what);
+    }
+    struct Held {
+        bool on;
+        const char* name;
+    };
+    const Held held[] = {
+        {(shift & KeyShiftAnyShiftFlag) != 0, "Shift"},
+        {(shift & KeyShiftAnyCtrlFlag) != 0, "Ctrl"},
+        {(shift & KeyShiftAnyAltFlag) != 0, "Alt"},
+        {(shift & KeyShiftCapitalFlag) != 0, "Caps Lock"},
+        {altGrLock_, "AltGr lock"},
+        {overlay_, "overlay"},
+    };
+    std::string names;
+    for (const Held& modifier : held)
+        if (modifier.on)
+            names += (names.empty() ? "with " : ", ") + std::string(modifier.name);
+    return text + words_.Paint(colour, names.empty() ? what : PadToWidth(what, 16)) +
+           words_.Paint(kDim, names);
+}
+
+std::string BriefTrace::KeyEvent(std::uint64_t t, const host::KeyLine& key,
+                                 const host::CharLine* character)
+{
+    // A key event without its character request is shown as one that asked
+    // for nothing.
+    host::CharLine none{key.vk, key.flags, 0, 0, std::nullopt, std::nullopt, std::nullopt};
+    return words_.Time(t) + KeyText(key, character ? *character : none) + "\n";
+}
+
+std::string BriefTrace::Other(const host::TraceRecord& record)
+{
+    const host::TraceBody& body = record.body;
+    if (const auto* spi = std::get_if<host::SpiLine>(&body);
+        spi && !spi->in.empty() && spi->in[0] == host::handheld::kReadKeyCodes)
+        readCodes_ = spi->out;
+    if (const auto* mode = std::get_if<host::ModeLine>(&body)) {
+        if (mode->id == kModeAltGrLock)
+            altGrLock_ = mode->on;
+        if (mode->id == kModeNumericOverlay)
+            overlay_ = mode->on;
+        return words_.Time(record.t) + words_.Paint(kMagenta, BriefModeText(*mode)) + "\n";
+    }
+    bool shown = std::holds_alternative<host::EscapeLine>(body) ||
+                 std::holds_alternative<host::MessageLine>(body) ||
+                 std::holds_alternative<host::CallLine>(body) ||
+                 std::holds_alternative<host::CharLine>(body) || IsFailure(body);
+    if (!shown)
+        return "";
+    std::string_view colour = IsFailure(body) ? kRed : ColourOf(body);
+    return words_.Time(record.t) + words_.Paint(colour, words_.Describe(body)) + "\n";
+}
+
+}  // namespace kbdsim

@@ -1,0 +1,18 @@
+// Virtual keys as people read them: the platform's names in traces and
+// listings, and the labels of keycaps in charts. One table holds both.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kbdsim {
+
+// The platform's name of a virtual key ("VK_LSHIFT"), or its number in hex.
+std::string VirtualKeyName(std::uint32_t vk);
+
+// What the cap of a key that delivers the virtual key says ("Shift", "←"),
+// or nothing for a key that is not labelled by its role.
+std::string_view KeyCapLabel(std::uint32_t vk);
+
+}  // namespace kbdsim
