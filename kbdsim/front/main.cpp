@@ -6,6 +6,7 @@
 //   kbdsim chart [--layout NAME | --driver PATH] [--out FILE]
 //   kbdsim howto CHAR... [--layout NAME | --driver PATH]
 //   kbdsim keys [--layout NAME | --driver PATH]
+//   kbdsim plan SCRIPT... [--layout NAME | --driver PATH]
 //
 // The command line is declared here; once it is read, the first command given
 // (in the order below) runs, and with none the scenario.
@@ -26,6 +27,7 @@
 #include "kbdsim/front/library.h"
 #include "kbdsim/front/script_runner.h"
 #include "kbdsim/front/subcommands.h"
+#include "kbdsim/front/test_plan.h"
 #include "kbdsim/language/help_text.h"
 
 namespace {
@@ -183,6 +185,7 @@ bool AsksForHelpByWord(int argc, char** argv)
                  "       kbdsim chart [--layout NAME | --driver PATH] [--out FILE]\n"
                  "       kbdsim howto CHAR... [--layout NAME | --driver PATH]\n"
                  "       kbdsim keys [--layout NAME | --driver PATH]\n"
+                 "       kbdsim plan SCRIPT... [--layout NAME | --driver PATH]\n"
                  "       kbdsim --version\n",
                  "", kbdsim::ScenarioHelp());
 
@@ -230,8 +233,26 @@ bool AsksForHelpByWord(int argc, char** argv)
                  "where it differs, pad on the numeric overlay), as the library answers them.");
     keys.run = [](const LibraryChoice& library) { kbdsim::ListKeys(library); };
 
+    std::vector<std::string> planScripts;
+    Command plan;
+    AddCommand(app, plan, "plan",
+               "scenarios as test plans for a person at the handheld (kbdsim plan --help)");
+    plan.app->add_option("scripts", planScripts, "the scenario files")
+        ->option_text("SCRIPT...")
+        ->required();
+    DescribeHelp(
+        *plan.app, "Usage: kbdsim plan SCRIPT... [--layout nordic|brazil|latam | --driver PATH]\n",
+        "kbdsim plan: scenarios as test plans for a person at the handheld.",
+        "\nEach scenario runs on the simulated handheld, and its plan, in Markdown, has a\n"
+        "row for each command: the keys to press in order (by name and number), the\n"
+        "text the screen must then show, what else the handheld must do (a lock told\n"
+        "to the utility driver, a window message, a display setting) and the line's\n"
+        "comment. The comment lines above the first command introduce the plan.\n"
+        "Example: kbdsim plan --layout brazil examples/*.kbd");
+    plan.run = [&](const LibraryChoice& library) { kbdsim::WriteTestPlans(library, planScripts); };
+
     // The first command given, in this order; none for the scenario.
-    const Command* commands[] = {&chart, &howto, &keys};
+    const Command* commands[] = {&chart, &howto, &keys, &plan};
     auto given = [&]() -> const Command* {
         for (const Command* command : commands)
             if (command->app->parsed())

@@ -136,6 +136,15 @@ std::string RegisterText(const host::RegisterLine& r)
     return "register " + Hex8(r.addr) + " ← " + Hex(r.value);
 }
 
+// Which of the two display settings an escape is about: 1, 2, or 0 for
+// another escape.
+int SettingNumber(const host::EscapeLine& e)
+{
+    return e.code == host::handheld::kEscapeSetting1   ? 1
+           : e.code == host::handheld::kEscapeSetting2 ? 2
+                                                       : 0;
+}
+
 std::string MessageText(const host::MessageLine& m)
 {
     std::string window = Hex(m.hwnd) + (m.name.empty() ? "" : " \"" + m.name + "\"");
@@ -326,6 +335,13 @@ std::string TraceWords::CharText(const host::CharLine& c) const
     return text;
 }
 
+bool IsDisplaySettingRead(const host::EscapeLine& e)
+{
+    // The words of the escape's input that ask for a write.
+    bool write = e.in && (*e.in == 1 || *e.in == 11);
+    return SettingNumber(e) != 0 && e.in && !write;
+}
+
 // A read of a display setting is remembered, so that the write that follows
 // can say which way the setting went.
 std::string TraceWords::EscapeText(const host::EscapeLine& e)
@@ -338,14 +354,11 @@ std::string TraceWords::EscapeText(const host::EscapeLine& e)
         bool off = e.value == 3 || e.value == 4;
         return text + ": " + std::to_string(e.value) + (off ? ", off" : ", on");
     }
-    int setting = e.code == host::handheld::kEscapeSetting1   ? 1
-                  : e.code == host::handheld::kEscapeSetting2 ? 2
-                                                              : 0;
+    int setting = SettingNumber(e);
     if (setting != 0 && e.in) {
         std::optional<std::int32_t>& read = settingRead_[setting - 1];
         std::string name = "display setting " + std::to_string(setting);
-        bool write = *e.in == 1 || *e.in == 11;
-        if (!write) {
+        if (IsDisplaySettingRead(e)) {
             read.reset();
             if (e.result < 0)
                 return name + " read" + outcome;

@@ -53,6 +53,10 @@ std::string_view ColourOf(const host::TraceBody& body);
 // Whether the line tells of something that failed.
 bool IsFailure(const host::TraceBody& body);
 
+// Whether a display escape reads one of the two display settings (rather
+// than writing it, or being another escape).
+bool IsDisplaySettingRead(const host::EscapeLine& escape);
+
 class TraceWords {
 public:
     explicit TraceWords(bool colour);

@@ -502,3 +502,46 @@ TEST_F(KbdsimCli, RealtimeRunsToItsEnd)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- kbdsim plan
+// A plan row says what a person does, in strokes and held keys, and what the
+// screen shows after it; each script starts on a fresh driver.
+TEST_F(KbdsimCli, PlanSaysStrokesHeldKeysAndTheScreen)
+{
+    std::string first = Script("first.kbd",
+                               "# Shift and a letter.\n"
+                               "press lshift\n"
+                               "tap a b            # capitals\n"
+                               "release lshift\n"
+                               "wait 10\n");
+    std::string second = Script("second.kbd", "tap a\n");
+    Outcome run = Run({"plan", "--layout", "latam", first, second});
+
+    ASSERT_EQ(run.status, 0) << run.err;
+    const char* rows[] = {
+        "### first.kbd\n\nShift and a letter.\n\n",
+        "| 1 | hold down lshift (key 83) |  |  |  |\n",
+        "| 2 | press a (key 49), b (key 69) | \"AB\" |  | capitals |\n",
+        "| 3 | let go of lshift (key 83) |  |  |  |\n",
+        "| 4 | wait 10 ms, holding what is held |  |  |  |\n",
+        "### second.kbd\n",
+        "| 1 | press a (key 49) | \"a\" |  |  |\n",  // not "ABa": a driver of its own
+    };
+    std::size_t at = 0;
+    for (const char* row : rows) {
+        at = run.out.find(row, at);
+        ASSERT_NE(at, std::string::npos) << row << "\nin:\n" << run.out;
+    }
+}
+
+TEST_F(KbdsimCli, PlanStopsAtABadLineNamingIt)
+{
+    std::string good = Script("good.kbd", "tap a\n");
+    std::string bad = Script("bad.kbd", "tap a\ntap nokey\n");
+    Outcome run = Run({"plan", good, bad});
+
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("bad.kbd:2:"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("### good.kbd"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("### bad.kbd"), std::string::npos) << run.out;
+}
