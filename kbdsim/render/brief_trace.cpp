@@ -7,7 +7,7 @@
 
 #include "host/handheld.h"
 #include "kbdsim/language/key_names.h"
-#include "kbdsim/render/virtual_keys.h"
+#include "kbdsim/language/virtual_keys.h"
 #include "kbdsim/text/utf8.h"
 #include "kbdsim/text/visible.h"
 #include "platform/keyboard_driver.h"

@@ -180,10 +180,13 @@ def test_type_howto_and_completion(kbdsim, home):
     s.wait_for('typed so far: "¿Qué?"')
     s.wait_for(PROMPT)
     s.line('howto ñ')
-    s.wait_for('ñ: key 58')
+    s.wait_for('ñ: Ñ (key 58)')
     s.wait_for(PROMPT)
-    s.type('tap ñ\r')
-    s.wait_for('on latam ñ is key 58')
+    s.type('tap ñ\r')  # a key by its label
+    s.wait_for('typed so far: "¿Qué?ñ"')
+    s.wait_for(PROMPT)
+    s.type('tap !\r')
+    s.wait_for('on latam ! is Shift + digit1 (key 17)')
     s.wait_for(PROMPT)
     s.type('pow\tof\t\r')  # power off, completed word by word
     s.wait_for('KeybdDriverPowerHandler')

@@ -9,7 +9,7 @@
 #include "kbdsim/render/brief_trace.h"
 #include "kbdsim/render/full_trace.h"
 #include "kbdsim/render/json_trace.h"
-#include "kbdsim/render/virtual_keys.h"
+#include "kbdsim/language/virtual_keys.h"
 #include "kbdsim/text/visible.h"
 
 namespace kbdsim {
