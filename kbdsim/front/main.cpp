@@ -174,20 +174,27 @@ std::string OptionOfMessage(const std::string& message)
     return message.substr(0, colon);
 }
 
+// The kind of an error of the argument library, by its type: it names
+// some after the command instead.
+template <typename Kind>
+bool Is(const CLI::ParseError& error)
+{
+    return dynamic_cast<const Kind*>(&error) != nullptr;
+}
+
 // The argument library's message about the command line, said as kbdsim
 // says the rest: what is wrong, and what would be right.
 std::string InOwnWords(const CLI::ParseError& error, const CLI::App& app)
 {
     std::string message = error.what();
-    std::string name = error.get_name();
     std::string option = OptionOfMessage(message);
-    if (name == "ArgumentMismatch" && !option.empty())
+    if (Is<CLI::ArgumentMismatch>(error) && !option.empty())
         return option + " needs a value after it";
-    if (name == "RequiredError" && app.get_name() == "howto")
+    if (Is<CLI::RequiredError>(error) && app.get_name() == "howto")
         return "no characters given; the line reads: kbdsim howto CHAR...";
-    if (name == "ExcludesError")
+    if (Is<CLI::ExcludesError>(error))
         return "give --layout or --driver, not both";
-    if (name == "ExtrasError") {
+    if (Is<CLI::ExtrasError>(error)) {
         std::vector<std::string> extras = app.remaining();
         std::string first = extras.empty() ? message : extras.front();
         if (first.starts_with("-") && first != "-") {
@@ -290,7 +297,7 @@ bool AsksForHelpByWord(int argc, char** argv)
         "Usage: kbdsim howto CHAR... [--layout nordic|nordic-dk|brazil|latam | --driver "
         "PATH] [--json]\n",
         "kbdsim howto: every way to type each character on a layout.",
-        "\nThe library is asked by typing: every key on every layer, and every dead key "
+        "\nThe library is asked by typing every key on every layer, and every dead key "
         "before\n"
         "every key. The ways come shortest first, each key by its label and number; a\n"
         "character no key gives is typed by Alt+number entry. Blanks part the characters.\n"
@@ -303,14 +310,15 @@ bool AsksForHelpByWord(int argc, char** argv)
     AddCommand(app, keys, "keys",
                "every key of a layout with its number, name and layers (kbdsim keys --help)");
     AddJsonForm(keys, "one JSON object a line: each key's number, label, names and layers");
-    DescribeHelp(*keys.app,
-                 "Usage: kbdsim keys [--layout nordic|nordic-dk|brazil|latam | --driver PATH] "
-                 "[--json]\n",
-                 "kbdsim keys: every key of a layout, one a line.",
-                 "\nOne key a line: its number, its label (the character it gives alone, which\n"
-                 "names it in scenarios), its fixed name, its virtual key, and the character of\n"
-                 "each layer (base, Shift, AltGr with Ctrl+Alt, lock with the AltGr lock where it\n"
-                 "differs, pad on the numeric overlay), as the library answers them.");
+    DescribeHelp(
+        *keys.app,
+        "Usage: kbdsim keys [--layout nordic|nordic-dk|brazil|latam | --driver PATH] "
+        "[--json]\n",
+        "kbdsim keys: every key of a layout, one a line.",
+        "\nOne key a line, with its number, its label (the character it gives alone, which\n"
+        "names it in scenarios), its fixed name, its virtual key, and the character of\n"
+        "each layer (base, Shift, AltGr with Ctrl+Alt, lock with the AltGr lock where it\n"
+        "differs, pad on the numeric overlay), as the library answers them.");
     keys.run = [&](const LibraryChoice& library) {
         kbdsim::ListKeys(library, keys.json || scenario.json);
     };

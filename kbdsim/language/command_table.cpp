@@ -294,11 +294,9 @@ std::optional<Command> ParseChart(Arguments& args)
         args.FailUsage("no file given for the chart");
         return std::nullopt;
     }
-    std::string path(args.Peek());
-    args.Skip();
-    args.ExpectEnd();
-    if (args.Failed())
-        return std::nullopt;
+    // The file's name may hold blanks: it is the rest of the line.
+    std::string path(args.RestOfWords());
+    args.SkipRest();
     return ChartCommand{path};
 }
 

@@ -153,6 +153,8 @@ std::string MessageText(const host::MessageLine& m)
 std::string CallText(const host::CallLine& c)
 {
     std::string text = c.fn;
+    if (!c.asked.empty())
+        text += " (" + c.asked + ")";
     if (c.result)
         text += " → " + std::to_string(static_cast<std::int32_t>(*c.result));
     if (c.words) {
