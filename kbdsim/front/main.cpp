@@ -307,8 +307,9 @@ bool AsksForHelpByWord(int argc, char** argv)
     };
 
     Command keys;
-    AddCommand(app, keys, "keys",
-               "every key of a layout with its number, name and layers (kbdsim keys --help)");
+    AddCommand(
+        app, keys, "keys",
+        "every key of a layout with its number, label, name and layers (kbdsim keys --help)");
     AddJsonForm(keys, "one JSON object a line: each key's number, label, names and layers");
     DescribeHelp(
         *keys.app,
