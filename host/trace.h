@@ -24,6 +24,9 @@ struct CallLine {  // any other export called by the simulator
     std::optional<std::uint32_t> result;  // empty for the power handler
     std::uint32_t error;
     std::optional<std::vector<std::int32_t>> words;  // KeybdDriverGetInfo
+    // What was asked, in words, where the result does not say it: "power
+    // off" or "power on" for the power handler. For people's traces only.
+    std::string asked = {};
 };
 struct ThreadLine {  // an attempt to set a thread's priority
     std::int32_t priority;

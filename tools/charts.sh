@@ -11,7 +11,7 @@ if [ -z "${KBDSIM:-}" ]; then
   KBDSIM=build/bin/kbdsim
 fi
 mkdir -p docs
-for layout in nordic brazil latam; do
+for layout in nordic nordic-dk brazil latam; do
   "$KBDSIM" chart --layout "$layout" --out "docs/chart-$layout.svg"
   echo "docs/chart-$layout.svg"
 done

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the manual page kbdsim(1) from what `kbdsim --help` and
-`kbdsim chart --help` print, so that the page never says other than the
-program.
+"""Writes the manual page kbdsim(1) from what `kbdsim --help` and the
+--help of each command (chart, howto, keys) print, so that the page never
+says other than the program.
 
     kbdsim_man.py --out kbdsim.1 -- KBDSIM [ARG...]
 
@@ -9,7 +9,9 @@ KBDSIM [ARG...] is the command that runs kbdsim (with an emulator before it
 when the build is for another machine). The help's layout is read loosely: the
 first lines up to "Usage:" are the name line, the usage lines the synopsis, a
 "Title:" line followed by indented two-column lines a list of terms, other
-indented lines stay as they are, and everything else is running text.
+indented lines stay as they are, and everything else is running text. The
+"Examples:" and "Files:" lists of the main help become sections of their own,
+after the commands'.
 """
 import argparse
 import re
@@ -72,7 +74,8 @@ def body(lines):
             for line in block:
                 columns, more = COLUMNS.match(line), CONTINUATION.match(line)
                 if columns and not more:
-                    out += ['.TP', '.B ' + roff(columns.group(1)), roff(columns.group(2))]
+                    # \fB, not .B: the macro would take quotes as its own.
+                    out += ['.TP', '\\fB' + roff(columns.group(1)) + '\\fR', roff(columns.group(2))]
                 else:
                     out.append(roff(line.strip()))
         elif all(l.startswith(' ') for l in block):
@@ -86,8 +89,30 @@ def body(lines):
     return out
 
 
-def page(main_help, chart_help):
+# The titled lists of the main help that are sections of their own.
+OWN_SECTIONS = ['Examples:', 'Files:']
+
+
+def take_sections(lines):
+    """(the lines without the OWN_SECTIONS blocks, {title: the block's lines})."""
+    kept, taken = [], {}
+    for block in paragraphs(lines):
+        if block[0].strip() in OWN_SECTIONS:
+            taken[block[0].strip()] = block[1:]
+        else:
+            kept += block + ['']
+    return kept, taken
+
+
+def command_section(name, help_lines):
+    description, usage, rest = split_help(help_lines)
+    out = ['.SH ' + name, '.nf'] + [roff(u) for u in usage] + ['.fi', '.PP']
+    return out + [roff(l.strip()) for l in description] + body(rest)
+
+
+def page(main_help, commands):
     description, usage, rest = split_help(main_help)
+    rest, sections = take_sections(rest)
     summary = ' '.join(l.strip() for l in description)
     summary = re.sub(r'^kbdsim:\s*', '', summary)
     out = ['.\\" Made by tools/kbdsim_man.py from kbdsim --help; edit the help, not this file.',
@@ -95,13 +120,30 @@ def page(main_help, chart_help):
            '.SH NAME', 'kbdsim \\- ' + roff(summary),
            '.SH SYNOPSIS', '.nf'] + [roff(u) for u in usage] + ['.fi',
            '.SH DESCRIPTION'] + body(rest)
-    chart_description, chart_usage, chart_rest = split_help(chart_help)
-    out += ['.SH CHARTS', '.nf'] + [roff(u) for u in chart_usage] + ['.fi', '.PP']
-    out += [roff(l.strip()) for l in chart_description] + body(chart_rest)
+    for name, help_lines in commands:
+        out += command_section(name, help_lines)
+    for title in OWN_SECTIONS:
+        if title in sections:
+            out += ['.SH ' + title[:-1].upper()] + body(sections[title])
     out += ['.SH SEE ALSO',
             'trace\\-format.md and trace.schema.json, installed with the documentation:',
             "every line of the JSON trace and its fields."]
     return '\n'.join(out) + '\n'
+
+
+def subcommands(main_help):
+    """The commands besides the scenario, as kbdsim --help lists them under
+    "Subcommands:"."""
+    names = []
+    listing = False
+    for line in main_help:
+        if line.startswith('Subcommands:'):
+            listing = True
+        elif listing and line.startswith('  ') and line.strip():
+            names.append(line.split()[0])
+        elif listing:
+            break
+    return names
 
 
 def main():
@@ -112,7 +154,10 @@ def main():
     command = args.kbdsim[1:] if args.kbdsim[:1] == ['--'] else args.kbdsim
     if not command:
         ap.error('give the kbdsim command after --')
-    text = page(help_of(command, '--help'), help_of(command, 'chart', '--help'))
+    main_help = help_of(command, '--help')
+    commands = [('KBDSIM ' + name.upper(), help_of(command, name, '--help'))
+                for name in subcommands(main_help)]
+    text = page(main_help, commands)
     with open(args.out, 'w', encoding='utf-8') as f:
         f.write(text)
 

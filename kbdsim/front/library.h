@@ -9,13 +9,24 @@
 
 namespace kbdsim {
 
-// The layouts built with kbdsim, as --layout names them.
-inline const std::vector<std::string> kLayouts = {"nordic", "brazil", "latam"};
+// The layouts built with kbdsim, as --layout names them. nordic-dk is the
+// Nordic library with its letter switch on ("NRDkbswitch" 1 before the
+// driver starts): the Danish and Norwegian letters æ and ø in place of the
+// Swedish and Finnish ä and ö.
+inline const std::vector<std::string> kLayouts = {"nordic", "nordic-dk", "brazil", "latam"};
 
 struct LibraryChoice {
     std::string layout = "nordic";  // one of kLayouts
     std::string driver;             // a library's path, which wins over the layout
 };
+
+// The layouts as a sentence names them: "nordic, nordic-dk, brazil or latam".
+std::string LayoutChoices();
+
+// Sets up the simulated handheld as the layout needs it before the driver
+// starts: the registry's letter switch for nordic-dk. Call it before the
+// layout is probed or a scenario runs.
+void PrepareHandheldFor(const LibraryChoice& choice);
 
 // The library's path; ends kbdsim (exit 1) when the layout's is not found.
 std::string LibraryPath(const LibraryChoice& choice);

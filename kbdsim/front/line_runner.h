@@ -11,13 +11,14 @@
 
 #include "kbdsim/handheld/simulator.h"
 #include "kbdsim/language/command_table.h"
+#include "kbdsim/language/key_lookup.h"
 #include "kbdsim/language/session.h"
 #include "kbdsim/layout/probe_process.h"
 #include "kbdsim/render/trace_output.h"
 
 namespace kbdsim {
 
-class LineRunner : public Session {
+class LineRunner : public Session, public KeyLookup {
 public:
     LineRunner(Simulator& simulator, LayoutProbeProcess& layout, TraceOutput& output,
                const Dialect& dialect)
@@ -40,6 +41,11 @@ public:
     void RunOnHandheld(const HandheldCommand& command) override;
     void End() override;
     void HowToType(const std::vector<std::uint32_t>& characters) override;
+    void ListKeys() override;
+    void DrawChart(const std::string& path) override;
+
+    // Key words by the labels and virtual keys of the layout loaded.
+    Found KeyOnLayout(std::string_view word) override;
 
 protected:
     ~LineRunner() = default;
@@ -56,6 +62,9 @@ protected:
     TraceOutput& output_;
 
 private:
+    // The layout's probe, or null after saying why there is none.
+    const LayoutProbe* ProbeOrSay();
+
     const Dialect& dialect_;
     bool ended_ = false;
 };

@@ -28,6 +28,7 @@
 
 #include "kbdsim/front/line_runner.h"
 #include "kbdsim/language/command_table.h"
+#include "kbdsim/language/help_text.h"
 #include "kbdsim/text/visible.h"
 #include "kbdsim/text/words.h"
 
@@ -35,7 +36,7 @@ namespace kbdsim {
 
 namespace {
 
-constexpr int kHistoryLines = 1000;
+constexpr int kHistoryLines = kLiveHistoryLines;
 
 // Text from other threads, waiting for the loop to print it.
 struct Pending {

@@ -2,10 +2,11 @@
 // does, surrounds it with the simulated handheld and runs a scenario, tracing
 // everything the driver does to the outside world.
 //
-//   kbdsim [--layout nordic|brazil|latam | --driver PATH] [--json] [--realtime] [SCRIPT | -]
+//   kbdsim [--layout nordic|nordic-dk|brazil|latam | --driver PATH] [--json] [--realtime]
+//          [SCRIPT | -]
 //   kbdsim chart [--layout NAME | --driver PATH] [--out FILE]
-//   kbdsim howto CHAR... [--layout NAME | --driver PATH]
-//   kbdsim keys [--layout NAME | --driver PATH]
+//   kbdsim howto CHAR... [--layout NAME | --driver PATH] [--json]
+//   kbdsim keys [--layout NAME | --driver PATH] [--json]
 //   kbdsim plan SCRIPT... [--layout NAME | --driver PATH]
 //
 // The command line is declared here; once it is read, the first command given
@@ -28,7 +29,9 @@
 #include "kbdsim/front/script_runner.h"
 #include "kbdsim/front/subcommands.h"
 #include "kbdsim/front/test_plan.h"
+#include "kbdsim/language/arguments.h"
 #include "kbdsim/language/help_text.h"
+#include "kbdsim/text/close_words.h"
 
 namespace {
 
@@ -83,8 +86,8 @@ LibraryOptions AddLibraryOptions(CLI::App& app, LibraryChoice& library)
 {
     CLI::Option* layout =
         app.add_option("--layout", library.layout,
-                       "load the built library of this layout: nordic (default), brazil or latam")
-            ->check(CLI::IsMember(kbdsim::kLayouts))
+                       "load the built library of this layout: nordic (default), nordic-dk\n"
+                       "(Nordic with the Danish and Norwegian letters), brazil or latam")
             ->option_text("NAME");
     CLI::Option* driver =
         app.add_option("--driver", library.driver, "load the driver library at PATH instead")
@@ -94,13 +97,15 @@ LibraryOptions AddLibraryOptions(CLI::App& app, LibraryChoice& library)
 }
 
 // A command other than the scenario: the trace's options are refused, not
-// ignored, so that nobody waits for JSON that never comes; and the library
-// is named once, before the command or after it.
+// ignored, so that nobody waits for JSON that never comes (--json is the
+// command's own where it has a JSON form); and the library is named once,
+// before the command or after it.
 void CheckCommandOptions(const CLI::App& command, const std::vector<CLI::Option*>& traceOptions,
                          const LibraryOptions& before, const LibraryOptions& after)
 {
     for (CLI::Option* option : traceOptions)
-        if (option->count() > 0)
+        if (option->count() > 0 &&
+            !(option->get_name() == "--json" && command.get_option_no_throw("--json") != nullptr))
             Fail(kExitBadInput, option->get_name() + " does not go with " + command.get_name() +
                                     "\n(kbdsim " + command.get_name() +
                                     " --help describes its options)");
@@ -114,8 +119,16 @@ struct Command {
     CLI::App* app = nullptr;
     LibraryChoice library;
     LibraryOptions libraryOptions{};
+    bool json = false;                              // its JSON form, for a command that has one
     std::function<void(const LibraryChoice&)> run;  // ends kbdsim
 };
+
+// --json after a command that has a JSON form; before it, the main
+// command's --json says the same.
+void AddJsonForm(Command& command, const char* what)
+{
+    command.app->add_flag("--json", command.json, what);
+}
 
 void AddCommand(CLI::App& app, Command& command, const char* name, const char* summary)
 {
@@ -134,6 +147,76 @@ LibraryChoice LibraryOf(const Command& command, LibraryChoice library)
     return library;
 }
 
+// The layout named is one that is built; kbdsim says which are.
+void CheckLayout(const LibraryChoice& library)
+{
+    if (!library.driver.empty())
+        return;
+    for (const std::string& layout : kbdsim::kLayouts)
+        if (library.layout == layout)
+            return;
+    std::vector<std::string_view> names(kbdsim::kLayouts.begin(), kbdsim::kLayouts.end());
+    Fail(kExitBadInput, "there is no layout " + kbdsim::QuoteWord(library.layout) +
+                            kbdsim::DidYouMean(library.layout, names) + "; the layouts are " +
+                            kbdsim::LayoutChoices() + ", or --driver PATH loads a library");
+}
+
+std::string HelpCommandOf(const CLI::App& app)
+{
+    return app.get_parent() == nullptr ? "kbdsim --help" : "kbdsim " + app.get_name() + " --help";
+}
+
+// The option a message of the argument library begins with ("--out: ..."),
+// or empty.
+std::string OptionOfMessage(const std::string& message)
+{
+    std::size_t colon = message.find(':');
+    if (!message.starts_with("--") || colon == std::string::npos)
+        return "";
+    return message.substr(0, colon);
+}
+
+// The kind of an error of the argument library, by its type: it names
+// some after the command instead.
+template <typename Kind>
+bool Is(const CLI::ParseError& error)
+{
+    return dynamic_cast<const Kind*>(&error) != nullptr;
+}
+
+// The argument library's message about the command line, said as kbdsim
+// says the rest: what is wrong, and what would be right.
+std::string InOwnWords(const CLI::ParseError& error, const CLI::App& app)
+{
+    std::string message = error.what();
+    std::string option = OptionOfMessage(message);
+    if (Is<CLI::ArgumentMismatch>(error) && !option.empty())
+        return option + " needs a value after it";
+    if (Is<CLI::RequiredError>(error) && app.get_name() == "howto")
+        return "no characters given; the line reads: kbdsim howto CHAR...";
+    if (Is<CLI::RequiredError>(error) && app.get_name() == "plan")
+        return "no scenarios given; the line reads: kbdsim plan SCRIPT...";
+    if (Is<CLI::ExcludesError>(error))
+        return "give --layout or --driver, not both";
+    if (Is<CLI::ExtrasError>(error)) {
+        std::vector<std::string> extras = app.remaining();
+        std::string first = extras.empty() ? message : extras.front();
+        if (first.starts_with("-") && first != "-") {
+            std::vector<std::string_view> known;
+            std::vector<std::string> names;
+            for (const CLI::Option* o : app.get_options())
+                for (const std::string& longName : o->get_lnames())
+                    names.push_back("--" + longName);
+            known.assign(names.begin(), names.end());
+            return "there is no option " + kbdsim::QuoteWord(first) +
+                   kbdsim::DidYouMean(first, known);
+        }
+        return "unexpected " + kbdsim::QuoteWord(first) + " after " +
+               (app.get_parent() == nullptr ? "the scenario" : "kbdsim " + app.get_name());
+    }
+    return message;
+}
+
 // `kbdsim help`: the word, where a person would try it first.
 bool AsksForHelpByWord(int argc, char** argv)
 {
@@ -146,8 +229,9 @@ bool AsksForHelpByWord(int argc, char** argv)
     if (AsksForHelpByWord(argc, argv)) {
         std::puts(
             "kbdsim --help describes the options, the scenario commands and the key names;\n"
-            "kbdsim chart --help, kbdsim howto --help and kbdsim keys --help the other\n"
-            "commands. In a live session (kbdsim on a terminal), help lists the commands.");
+            "kbdsim chart --help, kbdsim howto --help, kbdsim keys --help and kbdsim plan\n"
+            "--help the other commands. In a live session (kbdsim on a terminal), help lists the "
+            "commands.");
         kbdsim::Exit(kExitRanToEnd);
     }
     kbdsim::ScenarioOptions scenario;
@@ -179,12 +263,11 @@ bool AsksForHelpByWord(int argc, char** argv)
                    "terminal)")
         ->option_text("SCRIPT");
     DescribeHelp(app,
-                 "Usage: kbdsim [--layout nordic|brazil|latam | --driver PATH] [--json | --brief | "
-                 "--verbose]\n"
-                 "              [--realtime] [SCRIPT | -]\n"
+                 "Usage: kbdsim [--layout nordic|nordic-dk|brazil|latam | --driver PATH]\n"
+                 "              [--json | --brief | --verbose] [--realtime] [SCRIPT | -]\n"
                  "       kbdsim chart [--layout NAME | --driver PATH] [--out FILE]\n"
-                 "       kbdsim howto CHAR... [--layout NAME | --driver PATH]\n"
-                 "       kbdsim keys [--layout NAME | --driver PATH]\n"
+                 "       kbdsim howto CHAR... [--layout NAME | --driver PATH] [--json]\n"
+                 "       kbdsim keys [--layout NAME | --driver PATH] [--json]\n"
                  "       kbdsim plan SCRIPT... [--layout NAME | --driver PATH]\n"
                  "       kbdsim --version\n",
                  "", kbdsim::ScenarioHelp());
@@ -197,14 +280,15 @@ bool AsksForHelpByWord(int argc, char** argv)
         ->option_text("FILE");
     DescribeHelp(
         *chart.app,
-        "Usage: kbdsim chart [--layout nordic|brazil|latam | --driver PATH] [--out FILE]\n",
+        "Usage: kbdsim chart [--layout nordic|nordic-dk|brazil|latam | --driver PATH] [--out "
+        "FILE]\n",
         "kbdsim chart: draws a layout's keyboard as an SVG picture.",
         "\nThe picture is drawn from what the library answers: each key at its place with its\n"
         "base, Shift and AltGr characters, the AltGr-lock character where it differs, dead keys\n"
         "in red, the numeric overlay on its sixteen keys, the keys without characters named by\n"
         "what they do, and each key's number for scenarios.\n"
         "\nExample: kbdsim chart --layout brazil --out chart-brazil.svg\n"
-        "tools/charts.sh draws the charts of all three layouts into docs/.");
+        "\ntools/charts.sh draws the charts of every layout into docs/.");
     chart.run = [&](const LibraryChoice& library) { kbdsim::DrawChart(library, chartOut); };
 
     std::vector<std::string> characters;
@@ -212,26 +296,39 @@ bool AsksForHelpByWord(int argc, char** argv)
     AddCommand(app, howto, "howto",
                "every way to type each character on a layout (kbdsim howto --help)");
     howto.app->add_option("characters", characters, "the characters, one or more in a word")
-        ->option_text("CHAR...")
-        ->required();
+        ->option_text("CHAR...");
+    AddJsonForm(howto, "one JSON object a line: each character's ways, with their keys");
     DescribeHelp(
-        *howto.app, "Usage: kbdsim howto CHAR... [--layout nordic|brazil|latam | --driver PATH]\n",
+        *howto.app,
+        "Usage: kbdsim howto CHAR... [--layout nordic|nordic-dk|brazil|latam | --driver "
+        "PATH] [--json]\n",
         "kbdsim howto: every way to type each character on a layout.",
-        "\nThe library is asked by typing: every key on every layer, and every dead key before\n"
-        "every key. The ways come shortest first; a character no key gives is typed by\n"
-        "Alt+number entry. Example: kbdsim howto é € --layout nordic");
-    howto.run = [&](const LibraryChoice& library) { kbdsim::AnswerHowTo(library, characters); };
+        "\nThe library is asked by typing every key on every layer, and every dead key "
+        "before\n"
+        "every key. The ways come shortest first, each key by its label and number; a\n"
+        "character no key gives is typed by Alt+number entry. Blanks part the characters.\n"
+        "\nExample: kbdsim howto é € --layout nordic");
+    howto.run = [&](const LibraryChoice& library) {
+        kbdsim::AnswerHowTo(library, characters, howto.json || scenario.json);
+    };
 
     Command keys;
-    AddCommand(app, keys, "keys",
-               "every key of a layout with its number, name and layers (kbdsim keys --help)");
-    DescribeHelp(*keys.app, "Usage: kbdsim keys [--layout nordic|brazil|latam | --driver PATH]\n",
-                 "kbdsim keys: every key of a layout, one a line.",
-                 "\nOne key a line: its number, its name in scenarios, its virtual key, and the\n"
-                 "character of each layer (base, Shift, AltGr with Ctrl+Alt, lock with the AltGr "
-                 "lock\n"
-                 "where it differs, pad on the numeric overlay), as the library answers them.");
-    keys.run = [](const LibraryChoice& library) { kbdsim::ListKeys(library); };
+    AddCommand(
+        app, keys, "keys",
+        "every key of a layout with its number, label, name and layers (kbdsim keys --help)");
+    AddJsonForm(keys, "one JSON object a line: each key's number, label, names and layers");
+    DescribeHelp(
+        *keys.app,
+        "Usage: kbdsim keys [--layout nordic|nordic-dk|brazil|latam | --driver PATH] "
+        "[--json]\n",
+        "kbdsim keys: every key of a layout, one a line.",
+        "\nOne key a line, with its number, its label (the character it gives alone, which\n"
+        "names it in scenarios), its fixed name, its virtual key, and the character of\n"
+        "each layer (base, Shift, AltGr with Ctrl+Alt, lock with the AltGr lock where it\n"
+        "differs, pad on the numeric overlay), as the library answers them.");
+    keys.run = [&](const LibraryChoice& library) {
+        kbdsim::ListKeys(library, keys.json || scenario.json);
+    };
 
     std::vector<std::string> planScripts;
     Command plan;
@@ -241,10 +338,11 @@ bool AsksForHelpByWord(int argc, char** argv)
         ->option_text("SCRIPT...")
         ->required();
     DescribeHelp(
-        *plan.app, "Usage: kbdsim plan SCRIPT... [--layout nordic|brazil|latam | --driver PATH]\n",
+        *plan.app,
+        "Usage: kbdsim plan SCRIPT... [--layout nordic|nordic-dk|brazil|latam | --driver PATH]\n",
         "kbdsim plan: scenarios as test plans for a person at the handheld.",
         "\nEach scenario runs on the simulated handheld, and its plan, in Markdown, has a\n"
-        "row for each command: the keys to press in order (by name and number), the\n"
+        "row for each command: the keys to press in order (by label and number), the\n"
         "text the screen must then show, what else the handheld must do (a lock told\n"
         "to the utility driver, a window message, a display setting) and the line's\n"
         "comment. The comment lines above the first command introduce the plan.\n"
@@ -268,14 +366,22 @@ bool AsksForHelpByWord(int argc, char** argv)
         std::puts(kVersion);
         kbdsim::Exit(kExitRanToEnd);
     } catch (const CLI::ParseError& error) {
-        std::string where =
-            given() ? "kbdsim " + given()->app->get_name() + " --help" : "kbdsim --help";
-        Fail(kExitBadInput, std::string(error.what()) + "\n(" + where + " describes the options)");
+        const CLI::App& where = given() ? *given()->app : app;
+        Fail(kExitBadInput,
+             InOwnWords(error, where) + "\n(" + HelpCommandOf(where) + " describes the options)");
     }
     if (const Command* command = given()) {
         CheckCommandOptions(*command->app, traceOptions, mainLibrary, command->libraryOptions);
-        command->run(LibraryOf(*command, scenario.library));
+        LibraryChoice library = LibraryOf(*command, scenario.library);
+        CheckLayout(library);
+        command->run(library);
     }
+    CheckLayout(scenario.library);
+    if (scenario.json && (scenario.brief || scenario.verbose))
+        Fail(kExitBadInput,
+             std::string(scenario.brief ? "--brief" : "--verbose") +
+                 " shapes the readable trace and does not go with --json\n(kbdsim --help "
+                 "describes the options)");
     kbdsim::RunScenario(scenario);
 }
 

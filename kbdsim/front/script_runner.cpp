@@ -130,8 +130,10 @@ void RunScenario(const ScenarioOptions& options)
     std::string path = LibraryPath(options.library);
     DriverLibrary library = Load(path);
     // Before anything runs: the probe's process is a copy of this one with
-    // the driver not yet started.
-    LayoutProbeProcess layout(library, LayoutName(options.library, path));
+    // the driver not yet started, and the handheld set up for the layout.
+    PrepareHandheldFor(options.library);
+    LayoutProbeProcess layout(library, LayoutName(options.library, path),
+                              LayoutTitle(options.library, path));
 
     bool terminal = isatty(STDOUT_FILENO);
     bool colour = terminal && std::getenv("NO_COLOR") == nullptr;

@@ -1,5 +1,6 @@
 #include "kbdsim/front/subcommands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "kbdsim/front/exit.h"
 #include "kbdsim/layout/probing.h"
 #include "kbdsim/render/chart_svg.h"
+#include "kbdsim/render/layout_json.h"
 #include "kbdsim/render/layout_text.h"
 #include "kbdsim/text/utf8.h"
 
@@ -21,6 +23,7 @@ LayoutProbe ProbeHere(const LibraryChoice& choice, bool ways)
 {
     std::string path = LibraryPath(choice);
     DriverLibrary library = Load(path);
+    PrepareHandheldFor(choice);
     return ProbeLayout(library, LayoutTitle(choice, path), ways);
 }
 
@@ -45,21 +48,37 @@ void DrawChart(const LibraryChoice& library, const std::string& out)
     Exit(kExitRanToEnd);
 }
 
-void AnswerHowTo(const LibraryChoice& library, const std::vector<std::string>& words)
+// The characters a howto word asks about: its blanks part them, unless it
+// is all blanks.
+std::vector<std::uint32_t> CharactersAskedFor(const std::string& word)
 {
-    LayoutProbe probe = ProbeHere(library, true);
-    std::vector<std::uint32_t> characters;
-    for (const std::string& word : words) {
-        std::vector<std::uint32_t> more = DecodeUtf8(word);
-        characters.insert(characters.end(), more.begin(), more.end());
-    }
-    Print(HowTo(probe, characters));
+    std::vector<std::uint32_t> characters = DecodeUtf8(word);
+    auto blank = [](std::uint32_t c) { return c == ' ' || c == '\t'; };
+    if (std::all_of(characters.begin(), characters.end(), blank))
+        return characters;
+    std::erase_if(characters, blank);
+    return characters;
 }
 
-void ListKeys(const LibraryChoice& library)
+void AnswerHowTo(const LibraryChoice& library, const std::vector<std::string>& words, bool json)
+{
+    std::vector<std::uint32_t> characters;
+    for (const std::string& word : words) {
+        std::vector<std::uint32_t> more = CharactersAskedFor(word);
+        characters.insert(characters.end(), more.begin(), more.end());
+    }
+    if (characters.empty())
+        Fail(kExitBadInput,
+             "no characters given; the line reads: kbdsim howto CHAR...\n(kbdsim howto --help "
+             "describes it)");
+    LayoutProbe probe = ProbeHere(library, true);
+    Print(json ? HowToJson(probe, characters) : HowTo(probe, characters));
+}
+
+void ListKeys(const LibraryChoice& library, bool json)
 {
     LayoutProbe probe = ProbeHere(library, false);
-    Print(probe.title + "\n" + KeysListing(probe));
+    Print(json ? KeysJson(probe) : probe.title + "\n" + KeysListing(probe));
 }
 
 }  // namespace kbdsim

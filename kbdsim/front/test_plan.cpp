@@ -126,7 +126,10 @@ private:
     }
     if (file.bad())
         Fail(kExitBadInput, "cannot read the scenario " + shownName);
-    std::string text = PlanMarkdown(plan);
+    const LayoutProbe* probe = layout.Get();
+    if (probe == nullptr)
+        Fail(kExitNoLibrary, layout.Error());
+    std::string text = PlanMarkdown(plan, *probe);
     std::fwrite(text.data(), 1, text.size(), stdout);
     Exit(kExitRanToEnd);
 }

@@ -33,9 +33,10 @@ constexpr std::int32_t kUnwrittenWord = static_cast<std::int32_t>(host::kUnwritt
 constexpr std::uint32_t kWaitStepMs = 20;
 
 void TraceCall(const char* fn, std::optional<std::uint32_t> result, std::uint32_t error,
-               std::optional<std::vector<std::int32_t>> words = std::nullopt)
+               std::optional<std::vector<std::int32_t>> words = std::nullopt,
+               std::string asked = "")
 {
-    host::Trace(host::CallLine{fn, result, error, std::move(words)});
+    host::Trace(host::CallLine{fn, result, error, std::move(words), std::move(asked)});
 }
 
 // One batch: the controller takes the codes and raises its interrupt.
@@ -209,7 +210,8 @@ void Simulator::Do(const PowerCommand& command)
 {
     platform::SetLastErrorCode(0);
     driver_.powerHandler(command.off ? 1 : 0);
-    TraceCall("KeybdDriverPowerHandler", std::nullopt, platform::LastErrorCode());
+    TraceCall("KeybdDriverPowerHandler", std::nullopt, platform::LastErrorCode(), std::nullopt,
+              command.off ? "power off" : "power on");
 }
 
 // ---------------------------------------------------------------- calls of the exports

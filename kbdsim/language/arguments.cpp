@@ -115,21 +115,39 @@ std::optional<std::int32_t> Arguments::Signed(std::string_view role)
 // A key is a number, or a name where the key has an obvious one. A word that
 // starts like a number is taken as one, so that "-1" and "200" are reported as
 // out of range rather than as unknown names.
+//
+// The order settles a word that could be read two ways: a number is a key
+// number, then come the fixed names, and only then the layout's labels and
+// virtual-key names. So `tap 1` is key 1, not the key labelled 1.
 std::optional<std::uint8_t> Arguments::Key()
 {
     std::string_view word = Peek();
-    if (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '-') {
+    bool number =
+        std::isdigit(static_cast<unsigned char>(word[0])) || (word[0] == '-' && word.size() > 1);
+    if (number) {
         std::optional<std::uint32_t> key = Unsigned("key number", 0, 127, "keys are 0..127");
         return key ? std::optional(static_cast<std::uint8_t>(*key)) : std::nullopt;
     }
     Skip();
     if (std::optional<std::uint8_t> key = KeyByName(word))
         return key;
+    if (keys_ != nullptr) {
+        KeyLookup::Found found = keys_->KeyOnLayout(word);
+        if (found.key)
+            return found.key;
+        if (!found.error.empty()) {
+            Fail(found.error);
+            return std::nullopt;
+        }
+    }
     if (error_.empty())
         unknownKey_ = word;
-    Fail(QuoteWord(word) + " is not a key: write a key number 0..127 or a key name" +
+    Fail(QuoteWord(word) +
+         " is not a key: write a key number 0..127, a key name, the key's label (the character "
+         "it gives alone) or its virtual key" +
          DidYouMean(word, KeyNameWords()) +
-         "; kbdsim --help (or help keys in a live session) lists the names");
+         "; kbdsim keys lists a layout's keys, kbdsim --help (or help keys in a live session) "
+         "the names");
     return std::nullopt;
 }
 

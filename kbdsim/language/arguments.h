@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kbdsim/language/key_lookup.h"
+
 namespace kbdsim {
 
 // A word of the line as a message shows it: quoted, escaped where it would
@@ -23,6 +25,10 @@ public:
     Arguments(std::string_view usage, std::vector<std::string_view> words);
     // The text after the name, for a command that takes it whole (type).
     static Arguments Text(std::string_view usage, std::string_view text);
+
+    // Key words that are no number or fixed name are looked up on the layout
+    // loaded through `keys` (labels and virtual-key names); null: not at all.
+    void LookUpKeysIn(KeyLookup* keys) { keys_ = keys; }
 
     bool Failed() const { return !error_.empty(); }
     const std::string& Error() const { return error_; }
@@ -51,7 +57,8 @@ public:
                                           std::string_view rangeText = "");
     // A 32-bit word that may be written with a leading minus.
     std::optional<std::int32_t> Signed(std::string_view role);
-    // The rest of the words as keys: numbers 0..127 or key names.
+    // The rest of the words as keys: numbers 0..127, key names, or the
+    // layout's labels and virtual-key names (LookUpKeysIn).
     std::optional<std::vector<std::uint8_t>> Keys();
     // The rest of the words as raw code bytes, 0..255.
     std::optional<std::vector<std::uint8_t>> CodeBytes();
@@ -76,6 +83,7 @@ private:
     std::size_t next_ = 0;
     std::string error_;
     std::string unknownKey_;
+    KeyLookup* keys_ = nullptr;
 };
 
 }  // namespace kbdsim

@@ -264,13 +264,40 @@ std::optional<Command> ParseQuit(Arguments& args)
     return QuitCommand{};
 }
 
+// howto CHAR...: the characters of the words; the blanks between them
+// only part them.
 std::optional<Command> ParseHowTo(Arguments& args)
 {
     if (args.AtEnd()) {
         args.FailUsage("no characters given");
         return std::nullopt;
     }
-    return HowToCommand{DecodeUtf8(args.RestOfWords())};
+    HowToCommand command;
+    for (; !args.AtEnd(); args.Skip()) {
+        std::vector<std::uint32_t> characters = DecodeUtf8(args.Peek());
+        command.characters.insert(command.characters.end(), characters.begin(), characters.end());
+    }
+    return command;
+}
+
+std::optional<Command> ParseListKeys(Arguments& args)
+{
+    args.ExpectEnd();
+    if (args.Failed())
+        return std::nullopt;
+    return ListKeysCommand{};
+}
+
+std::optional<Command> ParseChart(Arguments& args)
+{
+    if (args.AtEnd()) {
+        args.FailUsage("no file given for the chart");
+        return std::nullopt;
+    }
+    // The file's name may hold blanks: it is the rest of the line.
+    std::string path(args.RestOfWords());
+    args.SkipRest();
+    return ChartCommand{path};
 }
 
 // ---------------------------------------------------------------- effects
@@ -292,6 +319,16 @@ void EndSession(Session& session, const Command&)
 void AnswerHowTo(Session& session, const Command& command)
 {
     session.HowToType(std::get<HowToCommand>(command).characters);
+}
+
+void ListKeys(Session& session, const Command&)
+{
+    session.ListKeys();
+}
+
+void DrawChart(Session& session, const Command& command)
+{
+    session.DrawChart(std::get<ChartCommand>(command).path);
 }
 
 // ---------------------------------------------------------------- completion
@@ -378,6 +415,10 @@ const std::vector<CommandRow>& CommandTable()
           {"type \"TEXT\"",                 "keeps blanks and #; escapes \\\" \\\\ \\b \\t \\n \\r \\e \\xHH"}}},
         {"howto",      "",     kWords, kLive,     ParseHowTo,          AnswerHowTo, nullptr,
          {{"howto CHAR...",                  "every way to type each character on the layout loaded"}}},
+        {"keys",       "",     kWords, kLive,     ParseListKeys,       ListKeys,    nullptr,
+         {{"keys",                           "every key of the layout loaded: number, label, name, layers"}}},
+        {"chart",      "",     kWords, kLive,     ParseChart,          DrawChart,   nullptr,
+         {{"chart FILE",                     "draw the layout's keyboard as an SVG picture into FILE"}}},
         {"help",       "?",    kWords, kLive,     ParseHelp,           ShowHelp,    HelpTopicWords,
          {{"help [COMMAND | set | keys]",    "the commands, one of them, the set lines or the key names"}}},
         {"quit",       "exit", kWords, kLive,     ParseQuit,           EndSession,  nullptr,

@@ -1,6 +1,7 @@
 // The commands of a scenario line, as records: what the line says, parsed,
 // and nothing of how it is done. The simulated handheld runs the first kind;
-// a live session's own commands (help, quit, howto) act on the session.
+// a live session's own commands (help, quit, howto, keys, chart) act on the
+// session.
 #pragma once
 
 #include <array>
@@ -118,6 +119,15 @@ struct HowToCommand {
     std::vector<std::uint32_t> characters;
 };
 
-using Command = std::variant<HandheldCommand, HelpCommand, QuitCommand, HowToCommand>;
+// keys: every key of the layout loaded.
+struct ListKeysCommand {};
+
+// chart FILE: the layout's chart drawn into the file.
+struct ChartCommand {
+    std::string path;
+};
+
+using Command = std::variant<HandheldCommand, HelpCommand, QuitCommand, HowToCommand,
+                             ListKeysCommand, ChartCommand>;
 
 }  // namespace kbdsim

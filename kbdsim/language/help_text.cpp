@@ -1,5 +1,6 @@
 #include "kbdsim/language/help_text.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,12 +33,14 @@ std::vector<CommandHelp> ScenarioCommandHelp()
 }
 
 const char* const kKeysParagraph =
-    "K is a key: a key number 0..127, or one of these names (any case):\n";
+    "K is a key: a key number 0..127, one of these names (any case), or on the layout loaded\n"
+    "the key's label, the character it gives alone (tap ö), or its virtual key (tap VK_OEM_3):\n";
 
 const char* const kSessionParagraph =
-    "In a live session: help [COMMAND | set | keys], howto CHAR..., quit (or Ctrl-D). Up and\n"
-    "Down recall earlier lines, Tab completes commands and key names. Ctrl-C clears the line\n"
-    "and lets go of held keys; during a wait it ends the wait.\n";
+    "In a live session: help [COMMAND | set | keys], howto CHAR..., keys, chart FILE, quit (or\n"
+    "Ctrl-D). Up and Down recall earlier lines, kept in ~/.kbdsim_history; Tab completes\n"
+    "commands and key names. Ctrl-C clears the line and lets go of held keys; during a wait\n"
+    "it ends the wait.\n";
 
 std::string AllCommands()
 {
@@ -73,6 +76,12 @@ std::string ScenarioHelp()
            "\nSet-up lines, allowed at any point (before the start they shape the start-up):\n\n" +
            HelpColumns(SetHelp()) + "\nKey names, any case, the same keys in every layout:\n" +
            KeyNamesSummary() +
+           "\nKeys by their labels, on the layout loaded: the character a key gives alone, in any\n"
+           "case (tap ö, press ñ, tap ´), or the virtual key it delivers as the trace names it\n"
+           "(tap VK_OEM_3). A number is always a key number, a key name keeps its key, and a "
+           "label\n"
+           "or virtual key that two keys share names neither (the message lists both); kbdsim\n"
+           "keys shows each key's label.\n" +
            "\nThe windowing model: one key-state array and one info block; for every key event\n"
            "the simulator asks KeybdDriverVKeyToUnicode for its character, as the windowing\n"
            "subsystem does. The readable trace ends with the text that was typed (a backspace\n"
@@ -88,16 +97,34 @@ std::string ScenarioHelp()
            "/\n"
            "where kbdsim is installed.\n"
            "\nLive session: with no SCRIPT (or -) on a terminal, kbdsim shows a prompt and runs\n"
-           "each line as it is entered; help lists the commands there. With --realtime a held\n"
-           "key repeats on the screen until it is released.\n"
+           "each line as it is entered; help lists the commands there (howto, keys and chart\n"
+           "among them). With --realtime a held key repeats on the screen until it is released.\n"
            "\nTyping by character: type TEXT presses the keys a person would on the layout "
            "loaded;\n"
            "kbdsim howto CHAR... --layout NAME says every way to type each character, and\n"
-           "kbdsim keys --layout NAME lists every key with its number, name and layers.\n"
+           "kbdsim keys --layout NAME lists every key with its number, label, name and layers;\n"
+           "with --json both answer in JSON Lines, for tools.\n"
+           "\nLayouts: nordic (Swedish and Finnish letters), nordic-dk (the same library with its\n"
+           "letter switch on before the start, set letterswitch 1: the Danish and Norwegian æ\n"
+           "and ø), brazil and latam.\n"
            "\nLayout charts: kbdsim chart --layout NAME [--out FILE] draws the keyboard of a\n"
            "layout as SVG, from what the library answers (kbdsim chart --help).\n"
            "\nExit status: 0 the scenario ran to its end; 1 the library cannot be loaded or lacks\n"
-           "an export; 2 a bad option or a bad script line (nothing after that line runs).\n";
+           "an export; 2 a bad option or a bad script line (nothing after that line runs).\n"
+           "\nExamples:\n"
+           "  kbdsim --layout nordic examples/dead_keys.kbd  the readable trace of a scenario\n"
+           "  kbdsim --layout latam --json case.kbd          the trace as JSON Lines\n"
+           "  echo 'tap ö' | kbdsim -                        a scenario from standard input\n"
+           "  kbdsim --layout nordic-dk                      a live session, Danish letters\n"
+           "  kbdsim howto é € --layout nordic               every way to type é and €\n"
+           "  kbdsim keys --layout brazil --json             every key, for a tool\n"
+           "  kbdsim chart --layout latam --out latam.svg    the chart of a layout\n"
+           "\nFiles:\n"
+           "  ~/.kbdsim_history                              the live session's last " +
+           std::to_string(kLiveHistoryLines) +
+           " lines,\n"
+           "                                                 read at its start, written at its "
+           "end\n";
 }
 
 std::string HelpColumns(const std::vector<CommandHelp>& lines)
@@ -118,7 +145,8 @@ std::vector<std::string> HelpTopics()
 {
     std::vector<std::string_view> names = CommandNames(kLiveDialect);
     std::vector<std::string> topics(names.begin(), names.end());
-    topics.emplace_back("keys");
+    if (std::find(topics.begin(), topics.end(), "keys") == topics.end())
+        topics.emplace_back("keys");
     return topics;
 }
 
@@ -128,7 +156,9 @@ std::string LiveHelp(const std::string& topic)
     if (word.empty())
         return AllCommands();
     if (word == "keys" || word == "key")
-        return "Keys: a key number 0..127, or a name (any case):\n\n" + KeyNamesTable();
+        return "Keys: a key number 0..127, a name (any case), or on the layout loaded the key's\n"
+               "label or virtual key (keys lists them):\n\n" +
+               KeyNamesTable();
     if (word == "set")
         return "Set-up lines change the simulated handheld; before the start they shape it:\n\n" +
                HelpColumns(SetHelp());

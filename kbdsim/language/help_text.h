@@ -10,6 +10,9 @@
 
 namespace kbdsim {
 
+// The lines the live session keeps in ~/.kbdsim_history.
+inline constexpr int kLiveHistoryLines = 1000;
+
 // Help lines as two aligned columns, usage and summary.
 std::string HelpColumns(const std::vector<CommandHelp>& lines);
 

@@ -60,7 +60,7 @@ ParsedLine UnknownCommand(std::string_view word, const Dialect& dialect)
 
 }  // namespace
 
-ParsedLine ParseLine(std::string_view line, const Dialect& dialect)
+ParsedLine ParseLine(std::string_view line, const Dialect& dialect, KeyLookup* keys)
 {
     // A byte-order mark is how some editors start a UTF-8 file; it says
     // nothing about the line.
@@ -79,6 +79,7 @@ ParsedLine ParseLine(std::string_view line, const Dialect& dialect)
             (row.name != verb && row.alias != verb))
             continue;
         Arguments args(row.help.front().usage, {words.begin() + 1, words.end()});
+        args.LookUpKeysIn(keys);
         return Parsed(row, args);
     }
     return UnknownCommand(words[0], dialect);

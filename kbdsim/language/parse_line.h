@@ -8,6 +8,7 @@
 
 #include "kbdsim/language/command_table.h"
 #include "kbdsim/language/commands.h"
+#include "kbdsim/language/key_lookup.h"
 
 namespace kbdsim {
 
@@ -20,6 +21,9 @@ struct ParsedLine {
     std::string unknownKey;
 };
 
-ParsedLine ParseLine(std::string_view line, const Dialect& dialect = kScenarioDialect);
+// `keys`: where key words that are no number or fixed name are looked up
+// (the layout's labels); null where no layout is at hand.
+ParsedLine ParseLine(std::string_view line, const Dialect& dialect = kScenarioDialect,
+                     KeyLookup* keys = nullptr);
 
 }  // namespace kbdsim

@@ -23,6 +23,10 @@ public:
     virtual void End() = 0;
     // Says every way to type each character on the layout loaded.
     virtual void HowToType(const std::vector<std::uint32_t>& characters) = 0;
+    // Lists every key of the layout loaded, as `kbdsim keys` does.
+    virtual void ListKeys() = 0;
+    // Draws the layout's chart into the file at `path`, as `kbdsim chart` does.
+    virtual void DrawChart(const std::string& path) = 0;
 
 protected:
     ~Session() = default;

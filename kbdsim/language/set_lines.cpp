@@ -119,8 +119,9 @@ void ApplyDisplay(const SetCommand& command)
             host::SetFault(&host::Faults::displayFails, command.value != 0);
             break;
         default:
-            host::TheHandheld().display.SetSetting(command.setting == Setting::DisplaySetting1 ? 1 : 2,
-                                    static_cast<std::int32_t>(command.value));
+            host::TheHandheld().display.SetSetting(
+                command.setting == Setting::DisplaySetting1 ? 1 : 2,
+                static_cast<std::int32_t>(command.value));
             break;
     }
 }
@@ -167,7 +168,7 @@ void ApplyShared(const SetCommand& command)
 {
     if (command.setting == Setting::SharedWord604)
         host::TheHandheld().sharedPage.Write16(host::handheld::kSharedKeyboardSetting,
-                                static_cast<std::uint16_t>(command.value));
+                                               static_cast<std::uint16_t>(command.value));
     else
         host::TheHandheld().sharedPage.Write32(host::handheld::kSharedChordWindow, command.value);
 }

@@ -77,8 +77,9 @@ std::string ReadAll(int fd)
 
 }  // namespace
 
-LayoutProbeProcess::LayoutProbeProcess(const DriverLibrary& library, std::string layout)
-    : layout_(std::move(layout))
+LayoutProbeProcess::LayoutProbeProcess(const DriverLibrary& library, std::string layout,
+                                       std::string title)
+    : layout_(std::move(layout)), title_(std::move(title))
 {
     ForkProber(library);
 }
@@ -138,6 +139,8 @@ void LayoutProbeProcess::AskProber()
     probe_ = ParseProbeText(text);
     if (!probe_)
         error_ = "the probe of " + layout_ + " could not be read";
+    else
+        probe_->title = title_;
 }
 
 // Unasked, the prober reads the end of its question and goes.

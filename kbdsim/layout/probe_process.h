@@ -19,8 +19,9 @@ namespace kbdsim {
 class LayoutProbeProcess {
 public:
     // `library` is loaded and not started; `layout` names the layout in
-    // messages: "nordic", or the library's file.
-    LayoutProbeProcess(const DriverLibrary& library, std::string layout);
+    // messages: "nordic", or the library's file; `title` is the probe's
+    // title, which a chart shows.
+    LayoutProbeProcess(const DriverLibrary& library, std::string layout, std::string title = "");
     ~LayoutProbeProcess();
     LayoutProbeProcess(const LayoutProbeProcess&) = delete;
     LayoutProbeProcess& operator=(const LayoutProbeProcess&) = delete;
@@ -37,6 +38,7 @@ private:
     void EndProber();
 
     std::string layout_;
+    std::string title_;
     int proberPid_ = -1;  // the forked process that takes the probe, or -1
     int requestFd_ = -1;  // a byte here asks it; closing it lets it go
     int answerFd_ = -1;   // where it writes the probe as ProbeText

@@ -51,7 +51,8 @@ std::string CharacterKeyHint(const LayoutProbe& probe, std::string_view word,
     std::string how = "type " + c;
     if (way->strokes.size() == 1 && way->strokes[0].layer == Layer::Base)
         how = "tap " + std::to_string(way->strokes[0].key) + ", or " + how;
-    return "; on " + std::string(layout) + " " + c + " is " + WayText(*way) + " (" + how + ")";
+    return "; on " + std::string(layout) + " " + c + " is " + WayText(probe, *way) + " (" + how +
+           ")";
 }
 
 std::string PrepareLine(ParsedLine& parsed, LayoutProbeProcess& layout)

@@ -6,16 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "kbdsim/layout/key_labels.h"
 #include "kbdsim/text/visible.h"
 
 namespace kbdsim {
 
 namespace {
 
-std::string LayerText(Layer layer, std::uint8_t key)
+// The stroke as a person does it: "Shift + Ö (key 58)".
+std::string StrokeText(const LayoutProbe& probe, const Stroke& stroke)
 {
-    std::string k = "key " + std::to_string(key);
-    switch (layer) {
+    std::string k = KeyText(probe, stroke.key);
+    switch (stroke.layer) {
         case Layer::Shift:
             return "Shift + " + k;
         case Layer::AltGr:
@@ -28,6 +30,16 @@ std::string LayerText(Layer layer, std::uint8_t key)
     return k;
 }
 
+// The dead key's stroke with its accent: "dead ´ (key 28)" where the key's
+// label is the accent, "dead ` with Shift + ´ (key 28)" otherwise.
+std::string DeadStrokeText(const LayoutProbe& probe, const Stroke& stroke, std::uint32_t accent)
+{
+    std::string dead = "dead " + ShownCharacter(accent);
+    if (stroke.layer == Layer::Base && KeyCap(probe, stroke.key) == ShownCharacter(accent))
+        return dead + " (key " + std::to_string(stroke.key) + ")";
+    return dead + " with " + StrokeText(probe, stroke);
+}
+
 std::optional<std::uint8_t> DigitKey(const LayoutProbe& probe, int digit)
 {
     for (std::size_t number = 1; number < probe.keys.size(); ++number)
@@ -36,14 +48,13 @@ std::optional<std::uint8_t> DigitKey(const LayoutProbe& probe, int digit)
     return std::nullopt;
 }
 
-// Alt+number takes two digits at least.
+}  // namespace
+
 std::string AltNumberDigits(std::uint32_t character)
 {
     std::string digits = std::to_string(character);
     return digits.size() < 2 ? "0" + digits : digits;
 }
-
-}  // namespace
 
 bool CanEnterAltNumber(const LayoutProbe& probe, std::uint32_t character)
 {
@@ -95,15 +106,14 @@ std::vector<Way> WaysOf(const LayoutProbe& probe, std::uint32_t character)
     return ways;
 }
 
-std::string WayText(const Way& way)
+std::string WayText(const LayoutProbe& probe, const Way& way)
 {
     if (way.strokes.empty())
         return "Alt + " + AltNumberDigits(way.character) + " on the digit keys";
-    std::string text = LayerText(way.strokes[0].layer, way.strokes[0].key);
-    if (way.strokes.size() > 1)
-        text += " (dead " + ShownCharacter(way.accent) + "), then " +
-                LayerText(way.strokes[1].layer, way.strokes[1].key);
-    return text;
+    if (way.strokes.size() == 1)
+        return StrokeText(probe, way.strokes[0]);
+    return DeadStrokeText(probe, way.strokes[0], way.accent) + ", then " +
+           StrokeText(probe, way.strokes[1]);
 }
 
 }  // namespace kbdsim

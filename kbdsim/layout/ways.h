@@ -12,6 +12,9 @@ namespace kbdsim {
 // Alt+number entry takes at most five digits.
 inline constexpr std::uint32_t kHighestAltNumber = 99999;
 
+// The digits Alt+number entry types for the character: two at least.
+std::string AltNumberDigits(std::uint32_t character);
+
 // The shortest way the probe saw the character typed, or null.
 const Way* ShortestWay(const LayoutProbe& probe, std::uint32_t character);
 
@@ -25,8 +28,9 @@ bool CanEnterAltNumber(const LayoutProbe& probe, std::uint32_t character);
 // The presses and releases of a way, in order.
 std::vector<KeyMove> MovesOfWay(const LayoutProbe& probe, const Way& way);
 
-// A way as a person reads it: "Shift + key 58", "key 28 (dead ´), then key 35",
+// A way as a person reads it, each key by its label and number:
+// "Shift + Ö (key 58)", "dead ´ (key 28), then E (key 35)",
 // "Alt + 8364 on the digit keys".
-std::string WayText(const Way& way);
+std::string WayText(const LayoutProbe& probe, const Way& way);
 
 }  // namespace kbdsim

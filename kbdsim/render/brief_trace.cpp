@@ -7,7 +7,7 @@
 
 #include "host/handheld.h"
 #include "kbdsim/language/key_names.h"
-#include "kbdsim/render/virtual_keys.h"
+#include "kbdsim/language/virtual_keys.h"
 #include "kbdsim/text/utf8.h"
 #include "kbdsim/text/visible.h"
 #include "platform/keyboard_driver.h"
@@ -15,6 +15,10 @@
 namespace kbdsim {
 
 namespace {
+
+// The column of what a press gives, before the modifiers held: room for the
+// longest ("numeric overlay on") and a blank.
+constexpr std::size_t kWhatWidth = 19;
 
 using host::handheld::kModeAltGrLock;
 using host::handheld::kModeCapsLock;
@@ -80,7 +84,9 @@ std::string BriefTrace::KeyText(const host::KeyLine& key, const host::CharLine& 
         std::string name = NameOfKey(*number);
         // An event the driver makes on a key's behalf (Win for a chord key)
         // is named as well.
-        bool own = probe_ == nullptr || probe_->keys[*number].vk == (key.vk & 0xFF);
+        // A role (numeric overlay on) names such an event itself.
+        bool own = probe_ == nullptr || probe_->keys[*number].vk == (key.vk & 0xFF) ||
+                   !EventRole(key.vk, key.flags).empty();
         who = "key " + std::to_string(*number) + " " +
               (name.empty() ? who
                : own        ? name
@@ -136,7 +142,7 @@ std::string BriefTrace::KeyText(const host::KeyLine& key, const host::CharLine& 
     for (const Held& modifier : held)
         if (modifier.on)
             names += (names.empty() ? "with " : ", ") + std::string(modifier.name);
-    return text + words_.Paint(colour, names.empty() ? what : PadToWidth(what, 16)) +
+    return text + words_.Paint(colour, names.empty() ? what : PadToWidth(what + " ", kWhatWidth)) +
            words_.Paint(kDim, names);
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/handheld.h"
-#include "kbdsim/render/virtual_keys.h"
+#include "kbdsim/language/virtual_keys.h"
 #include "kbdsim/text/format.h"
 #include "kbdsim/text/utf8.h"
 

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "host/handheld.h"
-#include "kbdsim/language/key_names.h"
+#include "kbdsim/layout/key_labels.h"
 #include "kbdsim/render/trace_words.h"
 #include "kbdsim/text/format.h"
 #include "kbdsim/text/visible.h"
@@ -16,16 +16,16 @@ namespace {
 
 using KeyMove = std::pair<std::uint8_t, bool>;  // a key, and true for a press
 
-std::string KeyWord(std::uint8_t key)
+// A key as the table shows it: its label and number set apart, so that a
+// comma key does not read as the list's comma.
+std::string KeyCode(const LayoutProbe& probe, std::uint8_t key)
 {
-    std::string name = NameOfKey(key);
-    std::string number = "key " + std::to_string(key);
-    return name.empty() ? number : name + " (" + number + ")";
+    return "`" + KeyText(probe, key) + "`";
 }
 
 // Key moves as a person makes them: a press and the release that follows
 // it at once is one stroke, and strokes in a row go in one phrase.
-std::string MovesText(const std::vector<KeyMove>& moves)
+std::string MovesText(const LayoutProbe& probe, const std::vector<KeyMove>& moves)
 {
     std::vector<std::string> phrases;
     std::string strokes;
@@ -37,12 +37,12 @@ std::string MovesText(const std::vector<KeyMove>& moves)
     for (std::size_t i = 0; i < moves.size(); ++i) {
         auto [key, press] = moves[i];
         if (press && i + 1 < moves.size() && moves[i + 1] == KeyMove{key, false}) {
-            strokes += (strokes.empty() ? "" : ", ") + KeyWord(key);
+            strokes += (strokes.empty() ? "" : ", ") + KeyCode(probe, key);
             ++i;
             continue;
         }
         endStrokes();
-        phrases.push_back((press ? "hold down " : "let go of ") + KeyWord(key));
+        phrases.push_back((press ? "hold down " : "let go of ") + KeyCode(probe, key));
     }
     endStrokes();
     std::string text;
@@ -77,6 +77,8 @@ std::vector<KeyMove> MovesOf(const CodesCommand& command)
 // emulation can do, say so.
 class StepWords {
 public:
+    explicit StepWords(const LayoutProbe& probe) : probe_(probe) {}
+
     // `line` is the scenario line without its comment, for what has no
     // words of its own.
     std::string Of(const HandheldCommand& command, std::string_view line)
@@ -87,11 +89,11 @@ public:
 
 private:
     std::string Say(const StartCommand&) { return "start the handheld"; }
-    std::string Say(const KeysCommand& c) { return MovesText(MovesOf(c)); }
-    std::string Say(const TypeCommand& c) { return MovesText(c.moves); }
+    std::string Say(const KeysCommand& c) { return MovesText(probe_, MovesOf(c)); }
+    std::string Say(const TypeCommand& c) { return MovesText(probe_, c.moves); }
     std::string Say(const CodesCommand& c)
     {
-        std::string moves = MovesText(MovesOf(c));
+        std::string moves = MovesText(probe_, MovesOf(c));
         if (asleep_)
             return moves + ", while the handheld is off";
         return c.raiseInterrupt ? moves : moves + " (the controller holds them back)";
@@ -145,8 +147,9 @@ private:
         return "nothing: the system calls the driver";
     }
 
-    bool asleep_ = false;  // after power off, until power on
-    std::string line_;     // the line being said
+    const LayoutProbe& probe_;  // where keys learn their labels
+    bool asleep_ = false;       // after power off, until power on
+    std::string line_;          // the line being said
 };
 
 // What the handheld must do besides typing: the lines a person can see the
@@ -198,7 +201,7 @@ std::string Comment(std::string_view line)
 
 }  // namespace
 
-std::string PlanMarkdown(const ScenarioPlan& plan)
+std::string PlanMarkdown(const ScenarioPlan& plan, const LayoutProbe& probe)
 {
     std::string text = "### " + plan.name + "\n\n";
     for (const std::string& line : plan.about)
@@ -207,7 +210,7 @@ std::string PlanMarkdown(const ScenarioPlan& plan)
         text += "\n";
     text += "| step | do | the screen shows | the handheld also | note |\n";
     text += "|---:|---|---|---|---|\n";
-    StepWords words;
+    StepWords words(probe);
     int number = 0;
     for (const PlanStep& step : plan.steps) {
         if (!step.command)

@@ -12,6 +12,7 @@
 
 #include "host/trace.h"
 #include "kbdsim/language/commands.h"
+#include "kbdsim/layout/layout_probe.h"
 
 namespace kbdsim {
 
@@ -32,7 +33,8 @@ struct ScenarioPlan {
     std::vector<PlanStep> steps;
 };
 
-// The plan as a Markdown section with a table of steps.
-std::string PlanMarkdown(const ScenarioPlan& plan);
+// The plan as a Markdown section with a table of steps, each key by its
+// label on the layout and its number.
+std::string PlanMarkdown(const ScenarioPlan& plan, const LayoutProbe& probe);
 
 }  // namespace kbdsim

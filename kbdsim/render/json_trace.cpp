@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "kbdsim/text/json_string.h"
+
 namespace kbdsim {
 namespace {
 
@@ -52,23 +54,8 @@ public:
     }
     JsonObject& String(std::string_view name, std::string_view value)
     {
-        static constexpr char kHexDigits[] = "0123456789abcdef";
         Name(name);
-        text_ += '"';
-        for (char c : value) {
-            unsigned char u = static_cast<unsigned char>(c);
-            if (c == '"' || c == '\\') {
-                text_ += '\\';
-                text_ += c;
-            } else if (u < 0x20) {
-                text_ += "\\u00";
-                text_ += kHexDigits[u >> 4];
-                text_ += kHexDigits[u & 0xF];
-            } else {
-                text_ += c;
-            }
-        }
-        text_ += '"';
+        AppendJsonString(text_, value);
         return *this;
     }
     template <typename Number>

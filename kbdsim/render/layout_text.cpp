@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "kbdsim/language/key_names.h"
+#include "kbdsim/language/virtual_keys.h"
+#include "kbdsim/layout/key_labels.h"
 #include "kbdsim/layout/ways.h"
-#include "kbdsim/render/virtual_keys.h"
 #include "kbdsim/text/utf8.h"
 #include "kbdsim/text/visible.h"
 
@@ -38,7 +39,7 @@ std::string HowTo(const LayoutProbe& probe, const std::vector<std::uint32_t>& ch
                 "at " +
                 std::to_string(kHighestAltNumber) + ")";
         for (std::size_t i = 0; i < ways.size(); ++i)
-            text += (i > 0 ? ", or " : "") + WayText(ways[i]);
+            text += (i > 0 ? ", or " : "") + WayText(probe, ways[i]);
         text += "\n";
     }
     return text;
@@ -51,8 +52,9 @@ std::string KeysListing(const LayoutProbe& probe)
         const ProbedKey& key = probe.keys[number];
         if (!key.delivers && !key.altGrLockKey)
             continue;
-        std::string name = NameOfKey(static_cast<std::uint8_t>(number));
-        std::string line = "key " + PadToWidth(std::to_string(number), 4) + PadToWidth(name, 10) +
+        std::uint8_t n = static_cast<std::uint8_t>(number);
+        std::string line = "key " + PadToWidth(std::to_string(number), 4) +
+                           PadToWidth(WritableLabel(probe, n), 3) + PadToWidth(NameOfKey(n), 10) +
                            PadToWidth(key.altGrLockKey ? "AltGr lock" : VirtualKeyName(key.vk), 15);
         struct Layered {
             const char* name;

@@ -10,12 +10,12 @@
 
 namespace kbdsim {
 
-// One line per character: "ö: key 58", "€: Ctrl+Alt + key 19, or the AltGr
-// lock then key 19".
+// One line per character, each key by its label and number: "ö: Ö (key 58)",
+// "€: Ctrl+Alt + E (key 35), or the AltGr lock then E (key 35)".
 std::string HowTo(const LayoutProbe& probe, const std::vector<std::uint32_t>& characters);
 
-// Every key that delivers something, one a line, with its number, name,
-// virtual key and the character on each layer.
+// Every key that delivers something, one a line, with its number, label,
+// name, virtual key and the character on each layer.
 std::string KeysListing(const LayoutProbe& probe);
 
 }  // namespace kbdsim

@@ -13,7 +13,7 @@
 
 #include "host/handheld.h"
 #include "host/windowing.h"
-#include "kbdsim/render/virtual_keys.h"
+#include "kbdsim/language/virtual_keys.h"
 #include "kbdsim/text/format.h"
 #include "kbdsim/text/utf8.h"
 #include "kbdsim/text/visible.h"
@@ -162,6 +162,8 @@ std::string MessageText(const host::MessageLine& m)
 std::string CallText(const host::CallLine& c)
 {
     std::string text = c.fn;
+    if (!c.asked.empty())
+        text += " (" + c.asked + ")";
     if (c.result)
         text += " → " + std::to_string(static_cast<std::int32_t>(*c.result));
     if (c.words) {

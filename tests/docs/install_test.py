@@ -118,10 +118,13 @@ def main():
         if os.path.isfile(man_page):
             with open(man_page, encoding='utf-8') as f:
                 said = words_of_man_page(f.read())
-            _, chart_help, _ = run(emulator + [kbdsim, 'chart', '--help'])
-            # Titles lose their colons, and "Usage:" becomes SYNOPSIS.
-            shown = {word.rstrip(':') for word in helped.split() + chart_help.split()}
-            missing = sorted(shown - said - {'Usage'})
+            commands_help = ''
+            for command in ('chart', 'howto', 'keys', 'plan'):
+                commands_help += run(emulator + [kbdsim, command, '--help'])[1]
+            # Titles lose their colons, "Usage:" becomes SYNOPSIS, and the
+            # lists of examples and files are sections, named in capitals.
+            shown = {word.rstrip(':') for word in helped.split() + commands_help.split()}
+            missing = sorted(w for w in shown - said - {'Usage'} if w.upper() not in said)
             report.check(not missing, 'kbdsim(1) lacks what --help says: %s' % ' '.join(missing[:20]))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)

@@ -63,6 +63,13 @@ LEGENDS = [
     ('latam', 20, 'lock dead', '~'),       # the dead tilde, under the AltGr lock
     ('latam', 67, 'altgr', 'ç'),
     ('latam', 73, 'overlay', '.'),
+    # The Nordic library with its letter switch on: the Danish and Norwegian
+    # letters on the ö and ä keys, the Swedish ones under the AltGr lock.
+    ('nordic-dk', 58, 'shift letter', 'Ø'),
+    ('nordic-dk', 75, 'shift letter', 'Æ'),
+    ('nordic-dk', 58, 'lock', 'ö'),
+    ('nordic-dk', 75, 'lock', 'ä'),
+    ('nordic-dk', 28, 'base dead', '´'),
 ]
 
 # Legends that must not be there: the AltGr-lock character is shown only
@@ -187,7 +194,7 @@ def main():
 
     charts = {}
     passed = failed = 0
-    for layout in ('nordic', 'brazil', 'latam'):
+    for layout in ('nordic', 'nordic-dk', 'brazil', 'latam'):
         run = subprocess.run(args.kbdsim + ['chart', '--layout', layout], stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, timeout=120)
         try:

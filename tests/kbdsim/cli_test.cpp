@@ -171,8 +171,10 @@ TEST_F(KbdsimCli, CommandsRefuseOptionsThatDoNotApply)
         {"--layout", "latam", "chart", "--layout", "brazil"},
         {"--driver", "x.so", "keys", "--layout", "brazil"},
         {"--json", "chart"},
-        {"--json", "keys"},
+        {"--realtime", "keys"},
         {"--realtime", "howto", "a"},
+        {"--json", "--brief"},  // --brief and --verbose shape the readable trace only
+        {"--json", "--verbose"},
         {"--brief", "chart"},
         {"--brief", "--verbose"},
     };
@@ -385,6 +387,171 @@ TEST_F(KbdsimCli, AnUnknownKeyNameSaysWhatWouldBeRight)
     EXPECT_NE(run.err.find("0..127"), std::string::npos) << run.err;
 }
 
+// A key by its label or virtual key is the key of that number: the same
+// trace, on each layout and the Danish and Norwegian variant.
+TEST_F(KbdsimCli, KeyLabelsGiveTheSameTraceAsKeyNumbers)
+{
+    struct Case {
+        const char* layout;
+        const char* labels;
+        const char* numbers;
+    };
+    const Case cases[] = {
+        {"nordic", "tap ö Ö ´ e å ¨ + VK_OEM_3 vk_oem_3 -\n",
+         "tap 58 58 28 35 43 59 27 58 58 74\n"},
+        {"nordic-dk", "tap ø Æ æ\n", "tap 58 75 75\n"},
+        {"brazil", "press ç\nrelease Ç\ntap ´ a ~ o\n", "press 58\nrelease 58\ntap 43 49 75 41\n"},
+        {"latam", "tap ñ ¿ VK_OEM_3\n", "tap 58 28 58\n"},
+        {"latam", "tap 1 lshift\n", "tap 1 83\n"},  // a number is a key number
+    };
+    for (const Case& c : cases) {
+        Outcome labels = Run({"--json", "--layout", c.layout}, c.labels);
+        Outcome numbers = Run({"--json", "--layout", c.layout}, c.numbers);
+        EXPECT_EQ(labels.status, 0) << c.layout << ": " << labels.err;
+        EXPECT_FALSE(numbers.out.empty()) << c.layout;
+        EXPECT_EQ(labels.out, numbers.out) << c.layout << ": " << c.labels;
+    }
+}
+
+TEST_F(KbdsimCli, AWordThatNamesNoKeyOfTheLayoutSaysWhy)
+{
+    struct Case {
+        const char* layout;
+        const char* script;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"nordic", "tap VK_F1\n", "'VK_F1' is a virtual key that no key of nordic delivers"},
+        {"nordic", "tap €\n", "on nordic € is Ctrl+Alt + E (key 35) (type €)"},
+        {"nordic", "tap ñ\n", "'ñ' is not a key"},  // no key of nordic gives it alone
+        {"latam", "tap ö\n", "'ö' is not a key"},
+        {"nordic-dk", "tap ö\n", "on nordic-dk ö is the AltGr lock then Ø (key 58)"},
+    };
+    for (const Case& c : cases) {
+        Outcome run = Run({"--layout", c.layout, "-"}, c.script);
+        EXPECT_EQ(run.status, 2) << c.script;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.says << " in " << run.err;
+    }
+}
+
+// nordic-dk sets the letter switch before the start, as a set line would.
+TEST_F(KbdsimCli, TheDanishVariantIsTheLetterSwitchBeforeTheStart)
+{
+    Outcome variant = Run({"--json", "--layout", "nordic-dk"}, "tap 58 75\n");
+    Outcome set = Run({"--json", "--layout", "nordic"}, "set letterswitch 1\ntap 58 75\n");
+    Outcome readable = Run({"--verbose", "--layout", "nordic-dk"}, "tap 58 75\n");
+
+    EXPECT_EQ(variant.status, 0) << variant.err;
+    EXPECT_FALSE(variant.out.empty());
+    EXPECT_EQ(variant.out, set.out);
+    EXPECT_NE(readable.out.find("typed: \"øæ\""), std::string::npos) << readable.out;
+}
+
+TEST_F(KbdsimCli, HowtoAndKeysShowEachKeyByItsLabelInTextAndJson)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {{"howto", "é", "ñ", "--layout", "nordic"},
+         {"é: dead ´ (key 28), then E (key 35)\n",
+          "ñ: dead ~ with the AltGr lock then ' (key 60), then N (key 70)\n"}},
+        {{"howto", "ç", "--layout", "brazil"}, {"ç: Ç (key 58)\n"}},
+        {{"howto", "ø", "--layout", "nordic-dk"}, {"ø: Ø (key 58)\n"}},
+        {{"keys", "--layout", "latam"}, {"\nkey 58  Ñ            VK_OEM_3 "}},
+        {{"keys", "--layout", "nordic-dk"}, {"the Danish and Norwegian letters\n", "\nkey 75  Æ "}},
+        {{"keys", "--json", "--layout", "nordic"},
+         {"{\"key\": 58, \"label\": \"Ö\", \"name\": null, \"vk\": 192, \"vkName\": \"VK_OEM_3\", "
+          "\"altGrLock\": false, \"base\": {\"char\": \"ö\", \"code\": 246, \"dead\": false}"}},
+        {{"--json", "howto", "é"},
+         {"{\"char\": \"é\", \"code\": 233, \"ways\": [{\"text\": \"dead ´ (key 28), then E (key "
+          "35)\", "
+          "\"strokes\": [{\"key\": 28, \"label\": \"´\", \"layer\": \"base\"}, "
+          "{\"key\": 35, \"label\": \"E\", \"layer\": \"base\"}], \"dead\": \"´\", "
+          "\"altNumber\": null}"}},
+    };
+    for (const Case& c : cases) {
+        Outcome run = Run(c.args);
+        EXPECT_EQ(run.status, 0) << c.args[0] << ": " << run.err;
+        for (const std::string& says : c.says)
+            EXPECT_NE(run.out.find(says), std::string::npos) << says << " in " << run.out;
+    }
+}
+
+// ---------------------------------------------------------------- small faults
+// Each message in kbdsim's own words, not the option library's.
+TEST_F(KbdsimCli, CommandLineMistakesAreToldInKbdsimsWords)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--layout"}, "--layout needs a value after it"},
+        {{"--layout", "nordik"}, "there is no layout 'nordik' (did you mean 'nordic'?)"},
+        {{"chart", "--out"}, "--out needs a value after it"},
+        {{"howto"}, "no characters given; the line reads: kbdsim howto CHAR..."},
+        {{"howto", ""}, "no characters given"},
+        {{"--jsn"}, "there is no option '--jsn' (did you mean '--json'?)"},
+        {{"one.kbd", "two.kbd"}, "unexpected 'two.kbd'"},
+        {{"--layout", "nordic", "--driver", "x.so"}, "give --layout or --driver, not both"},
+        {{"--json", "--brief"}, "--brief shapes the readable trace and does not go with --json"},
+    };
+    for (const Case& c : cases) {
+        Outcome run = Run(c.args);
+        EXPECT_EQ(run.status, 2) << c.says;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.says << " in " << run.err;
+        for (const char* theirs : {"required", "TEXT", "not in {", "The following"})
+            EXPECT_EQ(run.err.find(theirs), std::string::npos) << theirs << " in " << run.err;
+    }
+}
+
+TEST_F(KbdsimCli, HowtoAnswersForTheCharactersNotTheBlanksBetweenThem)
+{
+    Outcome words = Run({"howto", "ã €"});
+    Outcome blank = Run({"howto", " "});
+
+    EXPECT_EQ(words.status, 0) << words.err;
+    EXPECT_EQ(Lines(words.out).size(), 2u) << words.out;
+    EXPECT_EQ(words.out.find("\" \":"), std::string::npos) << words.out;
+    EXPECT_EQ(blank.out.rfind("\" \": space (key 116)", 0), 0u)
+        << "a blank asked alone: " << blank.out;
+}
+
+TEST_F(KbdsimCli, PowerLinesSayOffOrOn)
+{
+    Outcome brief = Run({"--brief", "-"}, "power off\npower on\n");
+    Outcome json = Run({"--json", "-"}, "power off\n");
+
+    EXPECT_NE(brief.out.find("KeybdDriverPowerHandler (power off)"), std::string::npos)
+        << brief.out;
+    EXPECT_NE(brief.out.find("KeybdDriverPowerHandler (power on)"), std::string::npos) << brief.out;
+    EXPECT_EQ(json.out.find("power off"), std::string::npos) << "the JSON trace is as it was";
+}
+
+// The brief trace's columns: what a press gives, then the modifiers held,
+// with a blank between them even for the longest.
+TEST_F(KbdsimCli, TheBriefTraceKeepsItsColumnsApart)
+{
+    Outcome run = Run({"--brief", "-"},
+                      "tap altgr\ntap lctrl\npress lalt\ntap digit6\nrelease lalt\n"
+                      "press lshift\ntap a\n");
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::size_t column = std::string::npos;
+    for (const std::string& line : Lines(run.out)) {
+        std::size_t with = line.find("with ");
+        if (with == std::string::npos)
+            continue;
+        EXPECT_EQ(line[with - 1], ' ') << line;
+        if (column == std::string::npos)
+            column = with;
+        EXPECT_EQ(with, column) << line;
+    }
+    EXPECT_NE(column, std::string::npos) << run.out;
+}
+
 // ---------------------------------------------------------------- charts
 TEST_F(KbdsimCli, ChartHelpDescribesItsOptions)
 {
@@ -520,12 +687,12 @@ TEST_F(KbdsimCli, PlanSaysStrokesHeldKeysAndTheScreen)
     ASSERT_EQ(run.status, 0) << run.err;
     const char* rows[] = {
         "### first.kbd\n\nShift and a letter.\n\n",
-        "| 1 | hold down lshift (key 83) |  |  |  |\n",
-        "| 2 | press a (key 49), b (key 69) | \"AB\" |  | capitals |\n",
-        "| 3 | let go of lshift (key 83) |  |  |  |\n",
+        "| 1 | hold down `lshift (key 83)` |  |  |  |\n",
+        "| 2 | press `A (key 49)`, `B (key 69)` | \"AB\" |  | capitals |\n",
+        "| 3 | let go of `lshift (key 83)` |  |  |  |\n",
         "| 4 | wait 10 ms, holding what is held |  |  |  |\n",
         "### second.kbd\n",
-        "| 1 | press a (key 49) | \"a\" |  |  |\n",  // not "ABa": a driver of its own
+        "| 1 | press `A (key 49)` | \"a\" |  |  |\n",  // not "ABa": a driver of its own
     };
     std::size_t at = 0;
     for (const char* row : rows) {

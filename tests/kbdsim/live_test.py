@@ -180,10 +180,13 @@ def test_type_howto_and_completion(kbdsim, home):
     s.wait_for('typed so far: "¿Qué?"')
     s.wait_for(PROMPT)
     s.line('howto ñ')
-    s.wait_for('ñ: key 58')
+    s.wait_for('ñ: Ñ (key 58)')
     s.wait_for(PROMPT)
-    s.type('tap ñ\r')
-    s.wait_for('on latam ñ is key 58')
+    s.type('tap ñ\r')  # a key by its label
+    s.wait_for('typed so far: "¿Qué?ñ"')
+    s.wait_for(PROMPT)
+    s.type('tap !\r')
+    s.wait_for('on latam ! is Shift + digit1 (key 17)')
     s.wait_for(PROMPT)
     s.type('pow\tof\t\r')  # power off, completed word by word
     s.wait_for('KeybdDriverPowerHandler')
@@ -215,7 +218,32 @@ def test_a_program_on_a_pipe_gets_each_commands_trace_before_the_next(kbdsim, ho
     assert p.wait(timeout=PATIENCE) == 0
 
 
-TESTS = [test_typing_help_errors_and_the_end, test_colour_on_a_terminal_and_quit,
+def test_keys_and_chart_of_the_danish_variant(kbdsim, home):
+    """The variant's letters in the live session, its keys listed and its
+    chart drawn there."""
+    s = Session(kbdsim, ['--layout', 'nordic-dk'], home)
+    s.wait_for(PROMPT)
+    s.line('tap ø')
+    s.wait_for('typed so far: "ø"')
+    s.wait_for(PROMPT)
+    s.line('keys')
+    s.wait_for('key 75  Æ')
+    s.wait_for(PROMPT)
+    chart = os.path.join(home, 'dk chart.svg')
+    s.line('chart ' + chart)
+    s.wait_for('the chart of nordic-dk is in')
+    s.wait_for(PROMPT)
+    s.line('howto æ')
+    s.wait_for('æ: Æ (key 75)')
+    s.wait_for(PROMPT)
+    s.line('quit')
+    assert s.finish() == 0
+    with open(chart, encoding='utf-8') as f:
+        svg = f.read()
+    assert '<svg' in svg and 'Danish' in svg, svg[:200]
+
+
+TESTS = [test_typing_help_errors_and_the_end, test_keys_and_chart_of_the_danish_variant, test_colour_on_a_terminal_and_quit,
          test_realtime_repeat_streams_until_release, test_ctrl_c_lets_go_of_held_keys,
          test_ctrl_c_ends_a_wait_not_the_session, test_type_howto_and_completion,
          test_a_program_on_a_pipe_gets_each_commands_trace_before_the_next]

@@ -281,8 +281,11 @@ TEST(ScriptLine, TheLiveSessionsOwnCommandsAreKnownOnlyThere)
     EXPECT_EQ(std::get<HelpCommand>(*live("? tap extra").command).topic, "tap");
     EXPECT_EQ(std::get<HelpCommand>(*live("HELP").command).topic, "");
     EXPECT_TRUE(std::holds_alternative<QuitCommand>(*live("exit # bye").command));
+    // The blanks between the characters only part them.
     EXPECT_EQ(std::get<HowToCommand>(*live("howto \xC3\xA9 \xE2\x82\xAC # x").command).characters,
-              (std::vector<std::uint32_t>{0xE9, ' ', 0x20AC}));
+              (std::vector<std::uint32_t>{0xE9, 0x20AC}));
+    EXPECT_TRUE(std::holds_alternative<ListKeysCommand>(*live("keys").command));
+    EXPECT_EQ(std::get<ChartCommand>(*live("chart my chart.svg").command).path, "my chart.svg");
 
     struct Case {
         const char* line;
@@ -292,7 +295,10 @@ TEST(ScriptLine, TheLiveSessionsOwnCommandsAreKnownOnlyThere)
     const Case cases[] = {
         {"howto", kLiveDialect, {"no characters given", "howto CHAR..."}},
         {"hwoto e", kLiveDialect, {"unknown command 'hwoto'", "'howto'"}},
-        {"zzz", kLiveDialect, {"type, howto, help or quit", "(help describes them)"}},
+        {"zzz", kLiveDialect, {"type, howto, keys, chart, help or quit", "(help describes them)"}},
+        {"keys lshift", kLiveDialect, {"unexpected 'lshift'"}},
+        {"chart", kLiveDialect, {"no file given for the chart", "chart FILE"}},
+        {"keys", kScenarioDialect, {"unknown command 'keys'"}},
         {"quit", kScenarioDialect, {"unknown command 'quit'"}},
         {"howto e", kScenarioDialect, {"unknown command 'howto'"}},
         {"zzz", kScenarioDialect, {"set or type (kbdsim --help describes them)"}},

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "kbdsim/language/virtual_keys.h"
 #include "kbdsim/render/brief_trace.h"
 #include "kbdsim/render/full_trace.h"
 #include "kbdsim/render/json_trace.h"
-#include "kbdsim/render/virtual_keys.h"
 #include "kbdsim/text/visible.h"
 
 namespace kbdsim {
@@ -222,7 +222,7 @@ TEST(BriefTrace, OneLinePerKeyEventWithItsCharacterAndModifiers)
     EXPECT_EQ(trace.Add({0, host::SpiLine{{0x90}, {49}, true}}), "");
     trace.Add({0, host::KeyLine{0x41, 0x1E, 0x80}});
     EXPECT_EQ(trace.Add({0, host::CharLine{0x41, 0x80, 0, 0, 1, 0x41, 0x20000083}}),
-              "      0 ms  key 49 a              press   \"A\"             with Shift\n");
+              "      0 ms  key 49 a              press   \"A\"                with Shift\n");
     trace.Add({600, host::KeyLine{0x41, 0x1E, 0x80}});
     EXPECT_NE(
         trace.Add({600, host::CharLine{0x41, 0xC0, 0, 0, 1, 0x61, 0x083}}).find("repeat  \"a\""),

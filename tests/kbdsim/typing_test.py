@@ -47,12 +47,15 @@ UNTYPEABLE = ['\U0001F600']
 
 # (layout, character, words its howto line must hold)
 HOWTO = [
-    ('nordic', 'ö', ['ö: key 58']),
-    ('nordic', 'é', ['é: key 28 (dead ´), then key 35']),
-    ('nordic', '€', ['€: Ctrl+Alt + key 35, or the AltGr lock then key 35']),
+    ('nordic', 'ö', ['ö: Ö (key 58)']),
+    ('nordic', 'é', ['é: dead ´ (key 28), then E (key 35)']),
+    ('nordic', '€', ['€: Ctrl+Alt + E (key 35), or the AltGr lock then E (key 35)']),
+    ('nordic', 'ã', ['ã: dead ~ with the AltGr lock then \' (key 60), then A (key 49)']),
+    ('nordic', '!', ['!: Shift + digit1 (key 17)']),
     ('nordic', '¿', ['Alt + 191 on the digit keys']),
-    ('latam', 'ñ', ['ñ: key 58']),
-    ('brazil', 'ç', ['ç: key 58']),
+    ('latam', 'ñ', ['ñ: Ñ (key 58)']),
+    ('brazil', 'ç', ['ç: Ç (key 58)']),
+    ('nordic-dk', 'ø', ['ø: Ø (key 58)']),
     ('nordic', '\U0001F600', ['cannot be typed']),
 ]
 
@@ -148,8 +151,8 @@ def main():
         missing = [s for s in says if s not in line]
         report('keys: key %s' % key, None if not missing else 'lacks %s in %r' % (missing, line))
 
-    for layout, word, says in [('nordic', 'ö', "on nordic ö is key 58 (tap 58, or type ö)"),
-                               ('latam', 'Ñ', "on latam Ñ is Shift + key 58 (type Ñ)")]:
+    for layout, word, says in [('nordic', '€', "on nordic € is Ctrl+Alt + E (key 35) (type €)"),
+                               ('latam', '!', "on latam ! is Shift + digit1 (key 17) (type !)")]:
         status, out, err = run(kbdsim, ['--layout', layout], 'tap %s\n' % word)
         report('hint for %s on %s' % (word, layout),
                None if status == 2 and says in err else 'exit %d: %r' % (status, err))

@@ -1,8 +1,9 @@
-#include "kbdsim/render/virtual_keys.h"
+#include "kbdsim/language/virtual_keys.h"
 
 #include <cinttypes>
 
 #include "kbdsim/text/format.h"
+#include "kbdsim/text/words.h"
 #include "platform/virtual_keys.h"
 
 namespace kbdsim {
@@ -71,6 +72,19 @@ std::string VirtualKeyName(std::uint32_t vk)
     if (const NamedKey* key = Find(vk))
         return key->name;
     return Format("VK 0x%02" PRIX32, vk);
+}
+
+std::optional<std::uint32_t> VirtualKeyByName(std::string_view name)
+{
+    constexpr std::string_view kPrefix = "vk_";
+    std::string lower = Lower(name);
+    if (!lower.starts_with(kPrefix))
+        return std::nullopt;
+    constexpr std::uint32_t kVirtualKeys = 256;
+    for (std::uint32_t vk = 1; vk < kVirtualKeys; ++vk)
+        if (Lower(VirtualKeyName(vk)) == lower)
+            return vk;
+    return std::nullopt;
 }
 
 std::string_view KeyCapLabel(std::uint32_t vk)
