@@ -436,13 +436,18 @@ TEST_F(LinkTest, PowerOnReadAndFetchNeverMixCodes)
         host::SetTraceListener([](const host::TraceRecord&) {});
 
         std::atomic<bool> started{false}, done{false};
-        std::thread powerHandler([&started, &done] {
+        std::atomic<std::uint32_t> fetchesEnded{0};
+        std::thread powerHandler([&started, &done, &fetchesEnded] {
             started.store(true);
             while (!done.load()) {
                 kbd::ReadKeyCodesDirect();
                 // The next power-on waits for these to be fetched, as a
-                // second power-on would drop them.
-                while (kbd::link.keyCodeCount.load() != 0 && !done.load())
+                // second power-on would drop them, and for that fetch to
+                // have copied them out: one that ends after the count was
+                // taken has.
+                std::uint32_t ended = fetchesEnded.load();
+                while ((kbd::link.keyCodeCount.load() != 0 || fetchesEnded.load() == ended) &&
+                       !done.load())
                     std::this_thread::yield();
             }
         });
@@ -459,6 +464,7 @@ TEST_F(LinkTest, PowerOnReadAndFetchNeverMixCodes)
 
             kbd::KeyBatch batch;
             std::uint32_t count = kbd::FetchKeyCodes(batch);
+            fetchesEnded.fetch_add(1);
             Codes got;
             for (std::uint32_t i = 0; i < count; ++i) {
                 auto found =
