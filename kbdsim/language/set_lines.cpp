@@ -119,8 +119,9 @@ void ApplyDisplay(const SetCommand& command)
             host::SetFault(&host::Faults::displayFails, command.value != 0);
             break;
         default:
-            host::TheHandheld().display.SetSetting(command.setting == Setting::DisplaySetting1 ? 1 : 2,
-                                    static_cast<std::int32_t>(command.value));
+            host::TheHandheld().display.SetSetting(
+                command.setting == Setting::DisplaySetting1 ? 1 : 2,
+                static_cast<std::int32_t>(command.value));
             break;
     }
 }
@@ -167,7 +168,7 @@ void ApplyShared(const SetCommand& command)
 {
     if (command.setting == Setting::SharedWord604)
         host::TheHandheld().sharedPage.Write16(host::handheld::kSharedKeyboardSetting,
-                                static_cast<std::uint16_t>(command.value));
+                                               static_cast<std::uint16_t>(command.value));
     else
         host::TheHandheld().sharedPage.Write32(host::handheld::kSharedChordWindow, command.value);
 }
@@ -285,10 +286,7 @@ std::optional<SetCommand> SetOnOff(Arguments& args, Setting setting, std::string
 
 std::optional<SetCommand> SetControllerBusy(Arguments& args)
 {
-    if (args.NextIs("stuck")) {
-        args.Skip();
-        if (!args.NextIs("after"))
-            return Set(args, Setting::ControllerBusyStuck, 1);
+    if (args.NextIs("after")) {
         args.Skip();
         std::optional<std::uint32_t> bytes =
             args.Unsigned("bytes of a frame", 0, 255, "a frame's bytes (0..255)");
@@ -316,7 +314,8 @@ std::optional<SetCommand> SetControllerClock(Arguments& args)
 {
     if (args.NextIs("lose")) {
         args.Skip();
-        std::optional<std::uint32_t> n = args.Unsigned("byte", 1, 0xFFFFFFFFu, "1 is the next byte");
+        std::optional<std::uint32_t> n =
+            args.Unsigned("byte", 1, 0xFFFFFFFFu, "1 is the next byte");
         if (!n)
             return std::nullopt;
         return Set(args, Setting::ControllerLoseByte, *n);
@@ -339,8 +338,8 @@ std::optional<SetCommand> SetControllerReceive(Arguments& args)
 
 std::optional<SetCommand> SetController(Arguments& args)
 {
-    std::optional<std::string> what = args.Keyword(
-        {"busy", "announce", "clock", "tx", "rx"}, "a controller link item");
+    std::optional<std::string> what =
+        args.Keyword({"busy", "announce", "clock", "tx", "rx"}, "a controller link item");
     if (!what)
         return std::nullopt;
     if (*what == "busy")
@@ -418,7 +417,7 @@ const SetEntry kSetTable[] = {
     {"fail",         SetFail,         ApplyFail,         {{"set fail map N",                   "start-up mapping N fails: 1 GPIO, 2 shared page, 3 control"},
                                                           {"set fail event|thread|priority",   "\"DisplayStandbyEvent\", the thread or its priority fails"}}},
     {"controller",   SetController,   ApplyController,   {{"set controller busy stuck|normal",     "the controller's busy line stays high, or behaves"},
-                                                          {"set controller busy stuck after N",    "the busy line sticks once N bytes of a frame went"},
+                                                          {"set controller busy after N",          "the busy line sticks once N bytes of a frame went"},
                                                           {"set controller announce N|held",       "the count a direct read is told (default: held codes)"},
                                                           {"set controller clock off|on",          "the SSP clock stopped: no byte goes out or comes back"},
                                                           {"set controller clock lose N",          "the N-th byte written from now is lost (1: the next)"},

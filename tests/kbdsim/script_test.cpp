@@ -184,7 +184,7 @@ TEST(ScriptLine, SetLines)
         {"set fail priority", Setting::FailPriority, 0},
         {"set controller busy stuck", Setting::ControllerBusyStuck, 1},
         {"set controller busy normal", Setting::ControllerBusyStuck, 0},
-        {"set controller busy stuck after 3", Setting::ControllerBusyStuckAfter, 3},
+        {"set controller busy after 3", Setting::ControllerBusyStuckAfter, 3},
         {"set controller announce 20", Setting::ControllerAnnounce, 20},
         {"set controller announce held", Setting::ControllerAnnounceHeld, 0},
         {"set controller clock off", Setting::ControllerClockStopped, 1},
