@@ -639,10 +639,9 @@ private:
                                                        input_.ConsumeIntegral<std::int32_t>());
                 break;
             case 8:
-                host::TheHandheld().registry.SetDword(platform::RegistryRoot::CurrentUser,
-                                                      host::handheld::kLetterSwitchKey,
-                                                      host::handheld::kLetterSwitchValue,
-                                                      input_.ConsumeIntegralInRange(0, 2));
+                host::TheHandheld().registry.SetDword(
+                    platform::RegistryRoot::CurrentUser, host::handheld::kLetterSwitchKey,
+                    host::handheld::kLetterSwitchValue, input_.ConsumeIntegralInRange(0, 2));
                 break;
             case 9:
                 host::TheHandheld().registry.DeleteValue(platform::RegistryRoot::CurrentUser,

@@ -72,8 +72,8 @@ private:
     std::uint32_t codesToClock_ = 0;  // codes the frame announced and has not clocked out yet
     std::uint8_t settingHigh_ = 0;    // a setting's first byte, until the second comes
     std::vector<std::uint8_t> frameSent_, frameReceived_;
-    ByteQueue receiveFifo_;  // in the port's bit order
-    int busyReads_ = 0;      // the busy line stays high for this many reads
+    ByteQueue receiveFifo_;              // in the port's bit order
+    int busyReads_ = 0;                  // the busy line stays high for this many reads
     std::uint32_t writesOutOfTurn_ = 0;  // see WritesOutOfTurn()
 
     // The SPI read of the interrupt in service failed.

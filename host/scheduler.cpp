@@ -58,8 +58,9 @@ Scheduler& Sched()
 void NoteThreadingLocked()
 {
     const Scheduler& s = Sched();
-    drivenByOneThread.store(s.mode == ClockMode::Simulated && !s.systemThreads && !s.systemThreadStarted,
-                    std::memory_order_relaxed);
+    drivenByOneThread.store(
+        s.mode == ClockMode::Simulated && !s.systemThreads && !s.systemThreadStarted,
+        std::memory_order_relaxed);
 }
 
 // The platform thread this operating-system thread was started as, if any.
@@ -371,8 +372,6 @@ void UseSystemThreads(bool use)
     Sched().systemThreads = use;
     NoteThreadingLocked();
 }
-
-
 
 std::uint64_t DriverThreadWakeups()
 {

@@ -279,7 +279,8 @@ TEST_F(LinkTest, DirectReadStopsWhereTheLinkFails)
         std::string clocks;
         for (std::size_t i = 0; i < left.size(); ++i)
             clocks += " 11";
-        EXPECT_EQ(Trace(), Lines{"frame 90 11" + clocks + " / 00 " + Hex(left.size()) + Bytes(left)});
+        EXPECT_EQ(Trace(),
+                  Lines{"frame 90 11" + clocks + " / 00 " + Hex(left.size()) + Bytes(left)});
         EXPECT_EQ(PendingCodes(), left);
         EXPECT_EQ(host::TheHandheld().controller.HeldCodes(), Codes{});
         EXPECT_EQ(host::TheHandheld().controller.WritesOutOfTurn(), 0u);
