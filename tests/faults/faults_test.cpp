@@ -174,6 +174,15 @@ void Callback(std::uint32_t word, std::uint32_t scanCode, std::uint32_t flags)
             {answer->result, answer->count, answer->characters[0], answer->shiftStates[0]});
 }
 
+// " 0x90 0x11 ...": bytes of a transaction or a frame.
+std::string Bytes(const std::vector<std::uint8_t>& bytes)
+{
+    std::string text;
+    for (std::uint8_t byte : bytes)
+        text += " " + Hex(byte);
+    return text;
+}
+
 // One trace line with what matters of it; "kind ..." so that lines can be
 // told apart by kind.
 std::string Describe(const host::TraceBody& body)
@@ -194,21 +203,10 @@ std::string Describe(const host::TraceBody& body)
             } else if constexpr (std::is_same_v<Line, host::RegisterLine>) {
                 return kind + " " + Hex(line.addr) + " = " + Hex(line.value);
             } else if constexpr (std::is_same_v<Line, host::SpiLine>) {
-                std::string text = kind;
-                for (std::uint8_t byte : line.in)
-                    text += " " + Hex(byte);
-                text += " ->";
-                for (std::uint8_t byte : line.out)
-                    text += " " + Hex(byte);
-                return text + (line.ok ? " ok" : " failed");
+                return kind + Bytes(line.in) + " ->" + Bytes(line.out) +
+                       (line.ok ? " ok" : " failed");
             } else if constexpr (std::is_same_v<Line, host::FrameLine>) {
-                std::string text = kind;
-                for (std::uint8_t byte : line.sent)
-                    text += " " + Hex(byte);
-                text += " /";
-                for (std::uint8_t byte : line.received)
-                    text += " " + Hex(byte);
-                return text;
+                return kind + Bytes(line.sent) + " /" + Bytes(line.received);
             } else if constexpr (std::is_same_v<Line, host::ThreadLine>) {
                 return kind + " " + std::to_string(line.priority) + (line.ok ? " ok" : " failed");
             } else {
