@@ -1,9 +1,12 @@
 // The handheld around a running driver, driven by the input: raw codes 0-255
 // in batches of any size, codes left waiting without an interrupt, empty
-// interrupts, time passing, power off and on, SPI failures, a stuck busy
-// line, a controller that announces more codes than it holds or than fit,
-// settings changes, and the devices that translation reaches coming and
-// going.
+// interrupts, time passing, power off and on, settings changes, every fault
+// of the controller link (SPI failures; a busy line stuck from the start or
+// from a byte of a frame on; a controller that announces more codes than it
+// holds or than fit; the SSP's clock stopped, or losing one byte; its
+// transmit FIFO stuck full; noise or stale bytes in its receive FIFO), the
+// registry, the display, the remote-access count, and the devices that
+// translation reaches coming and going.
 //
 // The driver is started once and runs across inputs, as on the handheld; all
 // its state but what start-up acquired is put back to its load values before
@@ -25,6 +28,11 @@
 //   and none comes otherwise; every raised interrupt is fetched;
 // - a translation outside a fetch is an auto-repeat: of the latest press,
 //   with no release and no power notification since.
+// Once an input asks for it, every event delivered is also turned into
+// characters, as the windowing subsystem does, and each call must be
+// answered without a refusal or a character past the buffer. After each
+// step the link is at rest: the chip select released, and no byte ever
+// written to the port out of turn.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -33,14 +41,17 @@
 #include <cstdint>
 #include <initializer_list>
 #include <mutex>
+#include <optional>
 #include <variant>
 #include <vector>
 
 #include "core/core.h"
 #include "events/events.h"
 #include "fuzz/check.h"
+#include "host/handheld.h"
 #include "host/host.h"
 #include "host/trace.h"
+#include "host/windowing.h"
 #include "layouts/tables.h"
 #include "link/link.h"
 #include "platform/keyboard_driver.h"
@@ -141,9 +152,36 @@ const std::vector<Entry>& TakeLog()
     return *taken;
 }
 
+// The windowing subsystem's part: the characters of each event, asked for
+// on the interrupt thread as the callback runs.
+host::Windowing& TheWindowing()
+{
+    static host::Windowing* windowing = new host::Windowing{KeybdDriverVKeyToUnicode};
+    return *windowing;
+}
+
+void CheckCharacters(const host::CharacterAnswer& answer)
+{
+    Check(answer.result == 0, "a well-formed character request refused");
+    Check(answer.count <= answer.request.bufferSize, "more characters than the buffer holds");
+    for (std::size_t i = answer.request.bufferSize; i < host::kOutputSlots; ++i)
+        Check(answer.characters[i] == host::kUnwritten && answer.shiftStates[i] == host::kUnwritten,
+              "a character written past the buffer");
+}
+
+// Whether the windowing subsystem asks for the characters of events: an
+// input turns it on (see ChangeDevices), so that the inputs that do not pay
+// nothing for it.
+bool askForCharacters = false;
+
 void Callback(std::uint32_t vkey, std::uint32_t scanCode, std::uint32_t flags)
 {
     Record(Delivered{{vkey, scanCode, flags}});
+    if (!askForCharacters)
+        return;
+    if (std::optional<host::CharacterAnswer> answer =
+            host::TakeKeyEvent(TheWindowing(), vkey, flags))
+        CheckCharacters(*answer);
 }
 
 // Runs under the emulation's lock, on the thread that acknowledged.
@@ -404,6 +442,15 @@ void CheckTranslationState()
     Check(kbd::link.keyCodeCount.load() <= kbd::kKeyBatchSize, "more codes pending than fit");
 }
 
+// Between steps no frame is in progress, and the driver never wrote to the
+// port while it had no room or the controller was busy.
+void CheckLinkAtRest()
+{
+    Check(!host::TheHandheld().controller.Selected(), "the chip select left low");
+    Check(host::TheHandheld().controller.WritesOutOfTurn() == 0, "a byte written out of turn");
+    Check(host::TheHandheld().StrayAccesses() == 0, "a register access where there is none");
+}
+
 // ---------------------------------------------------------------- steps
 
 constexpr std::size_t kLargestBatch = 40;  // more than one fetch holds
@@ -446,10 +493,7 @@ public:
                                input_.ConsumeIntegralInRange<std::uint32_t>(0, 3));
                 break;
             case 8:
-                // Mostly freed: a stuck line costs a power-on a hundred
-                // thousand polls (see PowerHandler).
-                busyStuck_ = input_.ConsumeIntegralInRange(0, 7) == 0;
-                host::SetFault(&host::Faults::busyStuck, busyStuck_);
+                LinkFault();
                 break;
             case 9:
                 host::SetFault(&host::Faults::announcedCount,
@@ -468,6 +512,7 @@ public:
         checker_.Read(TakeLog());
         checker_.CheckIdle();
         CheckTranslationState();
+        CheckLinkAtRest();
     }
 
 private:
@@ -495,25 +540,74 @@ private:
         Check(checker_.fetches() > before, "a raised interrupt was never fetched");
     }
 
-    // A power-on that meets the busy line stuck polls it a hundred thousand
-    // times before it gives up. The first in an input takes that path; later
-    // ones would take it again at the same cost and find nothing new, so the
-    // line is freed before them.
+    // A fault that stalls the link: mostly not set, or cleared again, as
+    // each stall costs a power-on a full poll of the port (see PowerHandler).
+    bool Stall()
+    {
+        bool on = input_.ConsumeIntegralInRange(0, 7) == 0;
+        stalled_ = stalled_ || on;
+        return on;
+    }
+
+    void LinkFault()
+    {
+        switch (input_.ConsumeIntegralInRange(0, 6)) {
+            case 0:
+                host::SetFault(&host::Faults::busyStuck, Stall());
+                break;
+            case 1:
+                host::SetFault(&host::Faults::busyStuckAfterBytes,
+                               Stall() ? input_.ConsumeIntegralInRange(0, 20) : -1);
+                break;
+            case 2:
+                host::SetFault(&host::Faults::clockStopped, Stall());
+                break;
+            case 3:
+                host::SetFault(&host::Faults::bytesUntilLost,
+                               Stall() ? input_.ConsumeIntegralInRange<std::uint32_t>(1, 20) : 0);
+                break;
+            case 4:
+                host::SetFault(&host::Faults::transmitFull, Stall());
+                break;
+            case 5:
+                host::SetFault(&host::Faults::receiveNoise, Stall());
+                break;
+            default:
+                host::TheHandheld().controller.LeaveInReceiveFifo(Codes(0));
+                break;
+        }
+    }
+
+    // A power-on that meets the link stalled polls the port a hundred
+    // thousand times before it gives up. The first in an input takes that
+    // path; later ones would take it again at the same cost and find nothing
+    // new, so the stalling faults are cleared before them. (A lost byte may
+    // not strike in the first power-on after it is set; it is cleared all
+    // the same.)
     void PowerHandler(std::uint32_t off)
     {
-        if (busyStuck_ && off == 0 && stuckPowerOnRan_) {
-            busyStuck_ = false;
-            host::SetFault(&host::Faults::busyStuck, false);
-        }
-        if (busyStuck_ && off == 0)
-            stuckPowerOnRan_ = true;
+        if (stalled_ && off == 0 && stalledPowerOnRan_)
+            ClearStalls();
+        if (stalled_ && off == 0)
+            stalledPowerOnRan_ = true;
         Record(PowerNotified{});
         KeybdDriverPowerHandler(off);
     }
 
+    void ClearStalls()
+    {
+        stalled_ = false;
+        host::SetFault(&host::Faults::busyStuck, false);
+        host::SetFault(&host::Faults::busyStuckAfterBytes, -1);
+        host::SetFault(&host::Faults::clockStopped, false);
+        host::SetFault(&host::Faults::bytesUntilLost, 0u);
+        host::SetFault(&host::Faults::transmitFull, false);
+        host::SetFault(&host::Faults::receiveNoise, false);
+    }
+
     void ChangeDevices()
     {
-        switch (input_.ConsumeIntegralInRange(0, 6)) {
+        switch (input_.ConsumeIntegralInRange(0, 10)) {
             case 0:
                 host::TheHandheld().utility.SetPresent(input_.ConsumeBool());
                 break;
@@ -536,17 +630,34 @@ private:
                     kbd::kSharedChordWindow,
                     input_.ConsumeBool() ? 0 : input_.ConsumeIntegral<std::uint32_t>());
                 break;
-            default:
+            case 6:
                 host::TheHandheld().sharedPage.Write16(kbd::kSharedKeyboardSetting,
                                                        input_.ConsumeIntegral<std::uint16_t>());
+                break;
+            case 7:
+                host::TheHandheld().display.SetSetting(input_.ConsumeIntegralInRange(1, 2),
+                                                       input_.ConsumeIntegral<std::int32_t>());
+                break;
+            case 8:
+                host::TheHandheld().registry.SetDword(
+                    platform::RegistryRoot::CurrentUser, host::handheld::kLetterSwitchKey,
+                    host::handheld::kLetterSwitchValue, input_.ConsumeIntegralInRange(0, 2));
+                break;
+            case 9:
+                host::TheHandheld().registry.DeleteValue(platform::RegistryRoot::CurrentUser,
+                                                         host::handheld::kLetterSwitchKey,
+                                                         host::handheld::kLetterSwitchValue);
+                break;
+            default:
+                askForCharacters = input_.ConsumeBool();
                 break;
         }
     }
 
     FuzzedDataProvider& input_;
     Checker& checker_;
-    bool busyStuck_ = false;        // as last set; the emulation starts each input with it free
-    bool stuckPowerOnRan_ = false;  // a power-on has met the stuck line in this input
+    bool stalled_ = false;            // a fault that stalls the link for good may be set
+    bool stalledPowerOnRan_ = false;  // a power-on has met such a fault in this input
 };
 
 // The driver as at load, but running; the handheld at its defaults.
@@ -554,6 +665,8 @@ void ResetDriver()
 {
     host::ResetEmulation();
     kbd::test::ResetDriverState(kbd::test::StartUp::Keep);
+    TheWindowing() = host::Windowing{KeybdDriverVKeyToUnicode};
+    askForCharacters = false;
     TakeLog();
 }
 

@@ -81,8 +81,23 @@ class Handheld(Input):
     def spi_fail(self, n):
         return self.op(7).number(0, 3, n)
 
+    def link(self, which, on, *values):
+        """A fault of the controller link: 0 busy stuck, 1 busy stuck after
+        values[0] bytes, 2 clock stopped, 3 the values[0]-th byte lost, 4
+        transmit FIFO full, 5 receive noise; 6 leaves the bytes values[0]
+        in the receive FIFO (on is ignored)."""
+        self.op(8).number(0, 6, which)
+        if which == 6:
+            return self.number(0, 40, len(values[0]), 64).run(values[0])
+        self.number(0, 7, 0 if on else 1)  # a stall is on one time in eight
+        if on and which == 1:
+            self.number(0, 20, values[0])
+        elif on and which == 3:
+            self.number(1, 20, values[0])
+        return self
+
     def busy_stuck(self, stuck):
-        return self.op(8).boolean(stuck)
+        return self.link(0, stuck)
 
     def announce(self, count):
         return self.op(9).number(-1, 255, count)
@@ -91,7 +106,7 @@ class Handheld(Input):
         return self.op(10).int32(delay).number(-2, 40, rate)
 
     def device(self, which, *values):
-        self.op(11).number(0, 6, which)
+        self.op(11).number(0, 10, which)
         if which == 0:
             self.boolean(values[0])  # utility driver present
         elif which == 1:
@@ -106,9 +121,15 @@ class Handheld(Input):
             self.boolean(values[0] == 0)  # chord window handle
             if values[0] != 0:
                 self.any32(values[0])
-        else:
+        elif which == 6:
             self.any16(values[0])  # keyboard setting word
-        return self
+        elif which == 7:
+            self.number(1, 2, values[0]).int32(values[1])  # display setting 1 or 2
+        elif which == 8:
+            self.number(0, 2, values[0])  # letter switch value
+        elif which == 10:
+            self.boolean(values[0])  # characters asked for
+        return self  # 9: letter switch value deleted
 
 
 def handheld_seeds():
@@ -145,6 +166,18 @@ def handheld_seeds():
         .tap(util).device(3, 0).device(0, False).tap(util).tap(2).tap(15),
         "alt_arrow_substitution": Handheld().batch([alt, alt]).batch([107]).wait(700)
         .batch([alt | 0x80]).batch([107 | 0x80]),
+        "busy_line_sticks_mid_frame": Handheld().link(1, True, 3).queue([a, 5, 6])
+        .power(False).interrupt(),
+        "clock_stopped": Handheld().link(2, True).queue([a]).power(False).link(2, False)
+        .interrupt(),
+        "byte_lost": Handheld().link(3, True, 4).queue([a, 5, 6]).power(False).interrupt()
+        .interrupt(),
+        "transmit_fifo_full": Handheld().link(4, True).queue([a]).power(False).interrupt(),
+        "receive_noise": Handheld().link(5, True).queue([a]).power(False).interrupt(),
+        "stale_bytes": Handheld().link(6, False, [0x3C, 0x90, 0xFF]).queue([a, a | 0x80])
+        .power(False).interrupt(),
+        "letter_switch_typed": Handheld().device(10, True).device(8, 1).tap(58).device(9)
+        .tap(58).device(7, 1, -3),
     }
 
 

@@ -18,6 +18,9 @@ constexpr std::uint32_t kChipSelect = 1u << 25;
 constexpr std::uint32_t kTransmitNotFull = 0x2;
 constexpr std::uint32_t kReceiveNotEmpty = 0x4;
 
+// What noise on the receive line reads as, in the port's bit order.
+constexpr std::uint32_t kNoise = 0x5A;
+
 std::uint8_t Reverse(std::uint8_t value)
 {
     std::uint8_t reversed = 0;
@@ -54,6 +57,18 @@ std::uint32_t Controller::KeyboardSetting()
 {
     Guard lock;
     return setting_;
+}
+
+std::uint32_t Controller::WritesOutOfTurn()
+{
+    Guard lock;
+    return writesOutOfTurn_;
+}
+
+bool Controller::Selected()
+{
+    Guard lock;
+    return selected_;
 }
 
 // ---------------------------------------------------------------- the direct path
@@ -119,10 +134,11 @@ void Controller::DeselectLocked()
     TraceLocked(FrameLine{frameSent_, frameReceived_});
 }
 
+// Noise on the receive line takes the place of a byte as soon as it is read.
 std::uint32_t Controller::ReadSspDataLocked()
 {
     if (receiveFifo_.empty())
-        return 0;
+        return FaultsLocked().receiveNoise ? kNoise : 0;
     std::uint8_t value = receiveFifo_.front();
     receiveFifo_.pop_front();
     return value;
@@ -130,15 +146,39 @@ std::uint32_t Controller::ReadSspDataLocked()
 
 std::uint32_t Controller::ReadSspStatusLocked() const
 {
-    return kTransmitNotFull | (receiveFifo_.empty() ? 0 : kReceiveNotEmpty);
+    const Faults& faults = FaultsLocked();
+    std::uint32_t status = faults.transmitFull ? 0 : kTransmitNotFull;
+    if (!receiveFifo_.empty() || faults.receiveNoise)
+        status |= kReceiveNotEmpty;
+    return status;
 }
 
+bool Controller::BusyLocked() const
+{
+    return FaultsLocked().busyStuck || busyReads_ > 0;
+}
+
+// A byte written when the port had no room, or the controller was busy, goes
+// nowhere; one written with the clock stopped, or lost to a glitch, never
+// leaves the port. Either way nothing comes back.
 void Controller::WriteSspDataLocked(std::uint32_t value)
 {
     Faults& faults = FaultsLocked();
-    std::uint8_t onWire = static_cast<std::uint8_t>(value >> 8);
-    if (faults.busyStuck)
-        return;  // a busy controller clocks nothing
+    if (faults.transmitFull || BusyLocked()) {
+        ++writesOutOfTurn_;
+        return;
+    }
+    if (faults.clockStopped)
+        return;
+    if (faults.bytesUntilLost != 0 && --faults.bytesUntilLost == 0)
+        return;
+    ExchangeLocked(static_cast<std::uint8_t>(value >> 8));
+}
+
+// One byte clocked out, and the controller's answer clocked in; with the
+// chip select high the controller ignores it, and the line reads 0xFF.
+void Controller::ExchangeLocked(std::uint8_t onWire)
+{
     if (!selected_) {
         receiveFifo_.push_back(0xFF);
         return;
@@ -149,6 +189,7 @@ void Controller::WriteSspDataLocked(std::uint32_t value)
     frameReceived_.push_back(answer);
     receiveFifo_.push_back(Reverse(answer));
     busyReads_ = 1;
+    Faults& faults = FaultsLocked();
     if (faults.busyStuckAfterBytes >= 0 &&
         frameSent_.size() >= static_cast<std::size_t>(faults.busyStuckAfterBytes))
         faults.busyStuck = true;

@@ -26,6 +26,11 @@ public:
     void LeaveInReceiveFifo(const std::vector<std::uint8_t>& bytes);
     // The last keyboard setting the controller received (the setting command and two bytes).
     std::uint32_t KeyboardSetting();
+    // Bytes written to the SSP out of turn, while its transmit FIFO showed
+    // full or the busy line was high: the port or the controller dropped them.
+    std::uint32_t WritesOutOfTurn();
+    // Whether the chip select is low: a frame is in progress.
+    bool Selected();
 
     // ---------------------------------------------------------------- the direct path, under the
     // lock
@@ -53,6 +58,8 @@ private:
     enum class Phase { Command, Count, Codes, SettingHigh, SettingLow, Done };
 
     std::uint8_t AnswerLocked(std::uint8_t received);
+    bool BusyLocked() const;
+    void ExchangeLocked(std::uint8_t onWire);
     void SelectLocked();
     void DeselectLocked();
 
@@ -65,8 +72,9 @@ private:
     std::uint32_t codesToClock_ = 0;  // codes the frame announced and has not clocked out yet
     std::uint8_t settingHigh_ = 0;    // a setting's first byte, until the second comes
     std::vector<std::uint8_t> frameSent_, frameReceived_;
-    ByteQueue receiveFifo_;  // in the port's bit order
-    int busyReads_ = 0;      // the busy line stays high for this many reads
+    ByteQueue receiveFifo_;              // in the port's bit order
+    int busyReads_ = 0;                  // the busy line stays high for this many reads
+    std::uint32_t writesOutOfTurn_ = 0;  // see WritesOutOfTurn()
 
     // The SPI read of the interrupt in service failed.
     bool readFailed_ = false;

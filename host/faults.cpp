@@ -2,18 +2,18 @@
 
 #include "host/faults.h"
 
+#include "host/lock.h"
+
 namespace host {
-namespace {
 
 // Constant-initialised and with nothing to destroy: there from before the
-// first call to after the last, at no cost per look.
+// first call to after the last.
 constinit Faults faultsInForce;
 
-}  // namespace
-
-Faults& FaultsLocked()
+void ClearFaults()
 {
-    return faultsInForce;
+    Guard lock;
+    faultsInForce = Faults{};
 }
 
 }  // namespace host

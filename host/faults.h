@@ -33,6 +33,19 @@ struct Faults {
     // The direct path announces this count whatever the controller holds
     // (negative: what it holds).
     int announcedCount = -1;
+    // The SSP's clock stopped: a byte written to the port is never shifted
+    // out, so that the controller never sees it and nothing arrives in the
+    // receive FIFO.
+    bool clockStopped = false;
+    // The n-th byte written to the port from the moment this is set is lost
+    // to a glitch of the clock, as if it had stopped for that byte alone
+    // (1, 2, 3 ...; 0: none). Each byte written counts it down.
+    std::uint32_t bytesUntilLost = 0;
+    // The transmit FIFO shows full for good: the port takes no byte.
+    bool transmitFull = false;
+    // Noise on the receive line: the receive FIFO never empties, a byte of
+    // noise taking the place of each one read out.
+    bool receiveNoise = false;
     // This many SPI transactions to come fail. Each failure counts it down.
     std::uint32_t spiFailures = 0;
 
@@ -41,8 +54,14 @@ struct Faults {
     bool displayFails = false;
 };
 
-// The faults in force. Under the lock.
-Faults& FaultsLocked();
+// The faults in force. Under the lock. Inline and constant-initialised:
+// the controller's model looks at them on every register read the driver
+// polls.
+extern Faults faultsInForce;
+inline Faults& FaultsLocked()
+{
+    return faultsInForce;
+}
 
 // Sets one fault: SetFault(&Faults::threadCreationFails, true).
 template <typename Field>
@@ -51,5 +70,9 @@ void SetFault(Field Faults::*field, std::type_identity_t<Field> value)
     Guard lock;
     FaultsLocked().*field = value;
 }
+
+// Every fault back to its default, the handheld working again; what the
+// device models hold stays as it is.
+void ClearFaults();
 
 }  // namespace host

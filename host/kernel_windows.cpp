@@ -8,10 +8,6 @@
 namespace host {
 namespace {
 
-// Window addresses start here, far from the kernel addresses, one slot each.
-constexpr std::uintptr_t kWindowSpace = 0x5A000000;
-constexpr std::uintptr_t kWindowSlot = 0x00100000;
-
 // Whether this mapping is the one the faults say fails; each mapping counts
 // the fault down.
 bool MappingFailsLocked()
@@ -29,11 +25,12 @@ bool KernelWindows::MapLocked(std::uint32_t kernelAddress, std::uint32_t size,
         return false;
     std::uintptr_t base = kWindowSpace + mapped_.size() * kWindowSlot;
     mapped_.push_back({base, kernelAddress, size});
+    windowSpaceUsed_ = mapped_.size() * kWindowSlot;
     *window = base;
     return true;
 }
 
-std::uint32_t KernelWindows::KernelAddressLocked(platform::RegisterAddress address) const
+std::uint32_t KernelWindows::WindowedAddressLocked(platform::RegisterAddress address) const
 {
     for (const Window& window : mapped_) {
         if (address >= window.base && address < window.base + window.size)

@@ -1,9 +1,10 @@
 // Register access as the emulation provides it: each access, translated from
 // a mapped window to the kernel address it stands for, goes to the simulated
-// handheld's register bus under the emulation's lock.
+// handheld's register bus, under the emulation's lock where it is needed.
 
 #include "host/kernel_windows.h"
 #include "host/lock.h"
+#include "host/scheduler.h"
 #include "host/simulated_handheld.h"
 #include "platform/registers.h"
 
@@ -19,30 +20,56 @@ std::uint32_t ReadLocked(RegisterAddress address, unsigned width)
     return handheld.ReadLocked(windows.KernelAddressLocked(address), width);
 }
 
+void WriteLocked(RegisterAddress address, std::uint32_t value)
+{
+    handheld.WriteLocked(windows.KernelAddressLocked(address), value);
+}
+
+// The emulation's lock is taken only when more than one thread may drive
+// the emulation: a port polled to its bound is a hundred thousand reads, and
+// with one thread there is no one to keep out. The lock's holder lives in a
+// function of its own, so that the access without it keeps no object on the
+// stack.
+[[gnu::noinline]] std::uint32_t ReadUnderLock(RegisterAddress address, unsigned width)
+{
+    host::Guard lock;
+    return ReadLocked(address, width);
+}
+
+[[gnu::noinline]] void WriteUnderLock(RegisterAddress address, std::uint32_t value)
+{
+    host::Guard lock;
+    WriteLocked(address, value);
+}
+
+std::uint32_t Read(RegisterAddress address, unsigned width)
+{
+    return host::DrivenByOneThread() ? ReadLocked(address, width) : ReadUnderLock(address, width);
+}
+
 }  // namespace
 
 std::uint8_t ReadRegister8(RegisterAddress address)
 {
-    host::Guard lock;
-    return static_cast<std::uint8_t>(ReadLocked(address, 1));
+    return static_cast<std::uint8_t>(Read(address, 1));
 }
 
 std::uint16_t ReadRegister16(RegisterAddress address)
 {
-    host::Guard lock;
-    return static_cast<std::uint16_t>(ReadLocked(address, 2));
+    return static_cast<std::uint16_t>(Read(address, 2));
 }
 
 std::uint32_t ReadRegister32(RegisterAddress address)
 {
-    host::Guard lock;
-    return ReadLocked(address, 4);
+    return Read(address, 4);
 }
 
 void WriteRegister32(RegisterAddress address, std::uint32_t value)
 {
-    host::Guard lock;
-    handheld.WriteLocked(windows.KernelAddressLocked(address), value);
+    if (host::DrivenByOneThread())
+        WriteLocked(address, value);
+    else
+        WriteUnderLock(address, value);
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include "host/scheduler.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -26,12 +27,15 @@ struct Waiter {
     std::condition_variable wake;  // what an operating-system thread blocks on
 };
 
+constinit std::atomic<bool> drivenByOneThread{true};
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 struct Scheduler {
     ClockMode mode = ClockMode::Simulated;
+    bool systemThreadStarted = false;  // an operating-system thread was ever started
     std::uint64_t simulatedNow = 0;
     Clock::time_point realStart = Clock::now();
     int runnable = 0;  // platform threads neither waiting nor ended, tasks ready to run included
@@ -49,6 +53,14 @@ Scheduler& Sched()
     // which never ends, can never see it go away at exit.
     static Scheduler* const scheduler = new Scheduler;
     return *scheduler;
+}
+
+void NoteThreadingLocked()
+{
+    const Scheduler& s = Sched();
+    drivenByOneThread.store(
+        s.mode == ClockMode::Simulated && !s.systemThreads && !s.systemThreadStarted,
+        std::memory_order_relaxed);
 }
 
 // The platform thread this operating-system thread was started as, if any.
@@ -257,6 +269,8 @@ void StartLocked(ScheduledThread& thread)
         thread.task = std::make_unique<Fiber>([&thread] { RunTask(&thread); });
         s.ready.push_back(&thread);
     } else {
+        s.systemThreadStarted = true;
+        NoteThreadingLocked();
         std::thread(RunSystemThread, &thread).detach();
     }
 }
@@ -306,6 +320,7 @@ void SetClockMode(ClockMode mode)
     Guard lock;
     Sched().mode = mode;
     Sched().realStart = Clock::now();
+    NoteThreadingLocked();
 }
 
 ClockMode CurrentClockMode()
@@ -355,6 +370,7 @@ void UseSystemThreads(bool use)
 {
     Guard lock;
     Sched().systemThreads = use;
+    NoteThreadingLocked();
 }
 
 std::uint64_t DriverThreadWakeups()

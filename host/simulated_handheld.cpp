@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/handheld.h"
+#include "host/lock.h"
 #include "host/trace.h"
 
 namespace host {
@@ -39,6 +40,7 @@ std::uint32_t Handheld::ReadLocked(std::uint32_t address, unsigned width)
         return sharedPage.ReadLocked(address - kSharedPageBase, width);
     if (address == kPowerSequenceRegister)
         return powerSequence_;
+    ++strayAccesses_;
     return 0;
 }
 
@@ -58,7 +60,15 @@ void Handheld::WriteLocked(std::uint32_t address, std::uint32_t value)
     } else if (address == kPowerSequenceRegister) {
         powerSequence_ = value;
         TraceLocked(RegisterLine{address, value});
+    } else {
+        ++strayAccesses_;
     }
+}
+
+std::uint32_t Handheld::StrayAccesses()
+{
+    Guard lock;
+    return strayAccesses_;
 }
 
 platform::Handle Handheld::OpenDeviceLocked(const char* name)
@@ -119,6 +129,7 @@ void Handheld::ResetLocked()
     registry.ResetLocked();
     remoteAccess = RemoteAccess{};
     powerSequence_ = 0;
+    strayAccesses_ = 0;
 }
 
 Handheld& TheHandheld()

@@ -35,6 +35,11 @@ public:
     Registry registry;
     RemoteAccess remoteAccess;
 
+    // ---------------------------------------------------------------- controls
+    // Register accesses at addresses where the handheld has no register:
+    // through a window that was never mapped, or past one.
+    std::uint32_t StrayAccesses();
+
     // ---------------------------------------------------------------- requests, under the lock
     // Register accesses, by kernel address.
     std::uint32_t ReadLocked(std::uint32_t address, unsigned width);
@@ -63,6 +68,7 @@ private:
 
     std::set<OpenDevice*> openDevices_;
     std::uint32_t powerSequence_ = 0;  // the power-sequence register: the last value written
+    std::uint32_t strayAccesses_ = 0;  // see StrayAccesses()
 };
 
 Handheld& TheHandheld();

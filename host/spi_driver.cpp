@@ -45,8 +45,10 @@ bool SpiDriver::TransactionLocked(Controller& controller, std::uint32_t code, co
     if (!ok && readsCodes)
         controller.ReadFailedLocked();
     line.ok = ok;
-    if (ok && bytesReturned)
-        *bytesReturned = static_cast<std::uint32_t>(line.out.size());
+    // A failed transaction's count means nothing: it is left claiming the
+    // whole buffer, so that a caller that trusted it would show.
+    if (bytesReturned)
+        *bytesReturned = ok ? static_cast<std::uint32_t>(line.out.size()) : outSize;
     TraceLocked(std::move(line));
     return ok;
 }

@@ -89,7 +89,15 @@ enum class Setting {
     FailEvent,
     FailThread,
     FailPriority,
-    ControllerBusyStuck,  // value: 1 stuck, 0 normal
+    ControllerBusyStuck,       // value: 1 stuck, 0 normal
+    ControllerBusyStuckAfter,  // value: bytes of a frame exchanged before it sticks
+    ControllerAnnounce,        // value: the count the direct path announces
+    ControllerAnnounceHeld,
+    ControllerClockStopped,  // value: 1 stopped, 0 running
+    ControllerLoseByte,      // value: the n-th byte written from now
+    ControllerTransmitFull,  // value: 1 full, 0 normal
+    ControllerReceiveNoise,  // value: 1 noise, 0 normal
+    ControllerStale,         // value: stale bytes left in the receive FIFO
 };
 
 struct SetCommand;

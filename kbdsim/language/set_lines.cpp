@@ -274,19 +274,124 @@ void ApplyFail(const SetCommand& command)
     }
 }
 
-std::optional<SetCommand> SetController(Arguments& args)
+// Two keywords that say whether a fault is on.
+std::optional<SetCommand> SetOnOff(Arguments& args, Setting setting, std::string_view on,
+                                   std::string_view off)
 {
-    if (!args.Keyword({"busy"}))
-        return std::nullopt;
-    std::optional<std::string> state = args.Keyword({"stuck", "normal"});
+    std::optional<std::string> state = args.Keyword({on, off});
     if (!state)
         return std::nullopt;
-    return Set(args, Setting::ControllerBusyStuck, *state == "stuck" ? 1 : 0);
+    return Set(args, setting, *state == on ? 1 : 0);
 }
+
+std::optional<SetCommand> SetControllerBusy(Arguments& args)
+{
+    if (args.NextIs("after")) {
+        args.Skip();
+        std::optional<std::uint32_t> bytes =
+            args.Unsigned("bytes of a frame", 0, 255, "a frame's bytes (0..255)");
+        if (!bytes)
+            return std::nullopt;
+        return Set(args, Setting::ControllerBusyStuckAfter, *bytes);
+    }
+    return SetOnOff(args, Setting::ControllerBusyStuck, "stuck", "normal");
+}
+
+std::optional<SetCommand> SetControllerAnnounce(Arguments& args)
+{
+    if (args.NextIs("held")) {
+        args.Skip();
+        return Set(args, Setting::ControllerAnnounceHeld);
+    }
+    std::optional<std::uint32_t> count =
+        args.Unsigned("count (or 'held')", 0, 255, "the count is a byte (0..255)");
+    if (!count)
+        return std::nullopt;
+    return Set(args, Setting::ControllerAnnounce, *count);
+}
+
+std::optional<SetCommand> SetControllerClock(Arguments& args)
+{
+    if (args.NextIs("lose")) {
+        args.Skip();
+        std::optional<std::uint32_t> n =
+            args.Unsigned("byte", 1, 0xFFFFFFFFu, "1 is the next byte");
+        if (!n)
+            return std::nullopt;
+        return Set(args, Setting::ControllerLoseByte, *n);
+    }
+    return SetOnOff(args, Setting::ControllerClockStopped, "off", "on");
+}
+
+std::optional<SetCommand> SetControllerReceive(Arguments& args)
+{
+    if (args.NextIs("stale")) {
+        args.Skip();
+        std::optional<std::uint32_t> n =
+            args.Unsigned("number of bytes", 0, 255, "at most 255 bytes");
+        if (!n)
+            return std::nullopt;
+        return Set(args, Setting::ControllerStale, *n);
+    }
+    return SetOnOff(args, Setting::ControllerReceiveNoise, "noise", "normal");
+}
+
+std::optional<SetCommand> SetController(Arguments& args)
+{
+    std::optional<std::string> what =
+        args.Keyword({"busy", "announce", "clock", "tx", "rx"}, "a controller link item");
+    if (!what)
+        return std::nullopt;
+    if (*what == "busy")
+        return SetControllerBusy(args);
+    if (*what == "announce")
+        return SetControllerAnnounce(args);
+    if (*what == "clock")
+        return SetControllerClock(args);
+    if (*what == "tx")
+        return SetOnOff(args, Setting::ControllerTransmitFull, "full", "normal");
+    return SetControllerReceive(args);
+}
+
+// What stale bytes in the receive FIFO hold: the driver must take none of
+// them for an answer.
+inline constexpr std::uint8_t kStaleByte = 0x3C;
 
 void ApplyController(const SetCommand& command)
 {
-    host::SetFault(&host::Faults::busyStuck, command.value != 0);
+    bool on = command.value != 0;
+    switch (command.setting) {
+        case Setting::ControllerBusyStuck:
+            host::SetFault(&host::Faults::busyStuck, on);
+            if (!on)
+                host::SetFault(&host::Faults::busyStuckAfterBytes, -1);
+            break;
+        case Setting::ControllerBusyStuckAfter:
+            host::SetFault(&host::Faults::busyStuckAfterBytes, static_cast<int>(command.value));
+            break;
+        case Setting::ControllerAnnounce:
+            host::SetFault(&host::Faults::announcedCount, static_cast<int>(command.value));
+            break;
+        case Setting::ControllerAnnounceHeld:
+            host::SetFault(&host::Faults::announcedCount, -1);
+            break;
+        case Setting::ControllerClockStopped:
+            host::SetFault(&host::Faults::clockStopped, on);
+            break;
+        case Setting::ControllerLoseByte:
+            host::SetFault(&host::Faults::bytesUntilLost, command.value);
+            break;
+        case Setting::ControllerTransmitFull:
+            host::SetFault(&host::Faults::transmitFull, on);
+            break;
+        case Setting::ControllerReceiveNoise:
+            host::SetFault(&host::Faults::receiveNoise, on);
+            break;
+        default:
+            host::TheHandheld().controller.LeaveInReceiveFifo(
+                std::vector<std::uint8_t>(command.value, kStaleByte));
+            break;
+    }
 }
 
 struct SetEntry {
@@ -311,7 +416,14 @@ const SetEntry kSetTable[] = {
     {"priority",     SetPriority,     ApplyPriority,     {{"set priority N|none",              "the interrupt thread's configured priority"}}},
     {"fail",         SetFail,         ApplyFail,         {{"set fail map N",                   "start-up mapping N fails: 1 GPIO, 2 shared page, 3 control"},
                                                           {"set fail event|thread|priority",   "\"DisplayStandbyEvent\", the thread or its priority fails"}}},
-    {"controller",   SetController,   ApplyController,   {{"set controller busy stuck|normal", "the controller's busy line stays high, or behaves"}}},
+    {"controller",   SetController,   ApplyController,   {{"set controller busy stuck|normal",     "the controller's busy line stays high, or behaves"},
+                                                          {"set controller busy after N",          "the busy line sticks once N bytes of a frame went"},
+                                                          {"set controller announce N|held",       "the count a direct read is told (default: held codes)"},
+                                                          {"set controller clock off|on",          "the SSP clock stopped: no byte goes out or comes back"},
+                                                          {"set controller clock lose N",          "the N-th byte written from now is lost (1: the next)"},
+                                                          {"set controller tx full|normal",        "the SSP transmit FIFO stays full, or takes bytes"},
+                                                          {"set controller rx noise|normal",       "noise keeps the SSP receive FIFO from emptying"},
+                                                          {"set controller rx stale N",            "N stale bytes wait in the SSP receive FIFO"}}},
 };
 // clang-format on
 

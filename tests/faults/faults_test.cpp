@@ -1,5 +1,6 @@
 // Faults of the platform, one table row each: every start-up step failing in
-// turn, and every platform call that can fail while keys are translated.
+// turn, every platform call that can fail while keys are translated, and
+// every way the controller link can fail the power-on read.
 //
 // Each row runs the whole driver (start-up, controller, interrupt thread,
 // callback and a windowing model that asks for the characters) through the
@@ -173,6 +174,15 @@ void Callback(std::uint32_t word, std::uint32_t scanCode, std::uint32_t flags)
             {answer->result, answer->count, answer->characters[0], answer->shiftStates[0]});
 }
 
+// " 0x90 0x11 ...": bytes of a transaction or a frame.
+std::string Bytes(const std::vector<std::uint8_t>& bytes)
+{
+    std::string text;
+    for (std::uint8_t byte : bytes)
+        text += " " + Hex(byte);
+    return text;
+}
+
 // One trace line with what matters of it; "kind ..." so that lines can be
 // told apart by kind.
 std::string Describe(const host::TraceBody& body)
@@ -193,13 +203,10 @@ std::string Describe(const host::TraceBody& body)
             } else if constexpr (std::is_same_v<Line, host::RegisterLine>) {
                 return kind + " " + Hex(line.addr) + " = " + Hex(line.value);
             } else if constexpr (std::is_same_v<Line, host::SpiLine>) {
-                std::string text = kind;
-                for (std::uint8_t byte : line.in)
-                    text += " " + Hex(byte);
-                text += " ->";
-                for (std::uint8_t byte : line.out)
-                    text += " " + Hex(byte);
-                return text + (line.ok ? " ok" : " failed");
+                return kind + Bytes(line.in) + " ->" + Bytes(line.out) +
+                       (line.ok ? " ok" : " failed");
+            } else if constexpr (std::is_same_v<Line, host::FrameLine>) {
+                return kind + Bytes(line.sent) + " /" + Bytes(line.received);
             } else if constexpr (std::is_same_v<Line, host::ThreadLine>) {
                 return kind + " " + std::to_string(line.priority) + (line.ok ? " ok" : " failed");
             } else {
@@ -424,6 +431,24 @@ const TranslationFault kTranslationFaults[] = {
     {"LetterSwitchValueMissing", nullptr,
      [] { host::TheHandheld().registry.DeleteValue(platform::RegistryRoot::CurrentUser, kLetterSwitchKey,
                                                    kLetterSwitchValue); }, {}},
+    // The controller link failing at the power-on read: the read gives up
+    // with nothing collected, and no key is made of what never came.
+    {"ControllerBusyStuck", nullptr,
+     [] { host::SetFault(&host::Faults::busyStuck, true); }, {"frame"}},
+    {"ControllerBusyStuckMidFrame", nullptr,
+     [] { host::SetFault(&host::Faults::busyStuckAfterBytes, 1); }, {"frame"}},
+    {"ControllerAnnouncesMore", nullptr,
+     [] { host::SetFault(&host::Faults::announcedCount, 3); }, {"frame"}},
+    {"SspClockStopped", nullptr,
+     [] { host::SetFault(&host::Faults::clockStopped, true); }, {"frame"}},
+    {"SspByteLost", nullptr,
+     [] { host::SetFault(&host::Faults::bytesUntilLost, 2); }, {"frame"}},
+    {"SspTransmitFifoFull", nullptr,
+     [] { host::SetFault(&host::Faults::transmitFull, true); }, {"frame"}},
+    {"SspReceiveNoise", nullptr,
+     [] { host::SetFault(&host::Faults::receiveNoise, true); }, {"frame"}},
+    {"SspStaleBytes", nullptr,
+     [] { host::TheHandheld().controller.LeaveInReceiveFifo({0x3C, 0x3C, 0x3C, 0x3C}); }, {}},
     {"LetterSwitchValueTooLong", nullptr,
      [] { host::TheHandheld().registry.SetBinary(platform::RegistryRoot::CurrentUser, kLetterSwitchKey,
                                                  kLetterSwitchValue, {1, 1, 1, 1, 1, 1, 1, 1}); }, {}},

@@ -262,6 +262,10 @@ TEST_F(KbdsimCli, HelpDescribesOptionsCommandsAndSetLines)
                              "set priority",
                              "set fail map",
                              "set controller busy",
+                             "set controller announce",
+                             "set controller clock",
+                             "set controller tx",
+                             "set controller rx",
                              "Exit status"})
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
 }

@@ -184,6 +184,17 @@ TEST(ScriptLine, SetLines)
         {"set fail priority", Setting::FailPriority, 0},
         {"set controller busy stuck", Setting::ControllerBusyStuck, 1},
         {"set controller busy normal", Setting::ControllerBusyStuck, 0},
+        {"set controller busy after 3", Setting::ControllerBusyStuckAfter, 3},
+        {"set controller announce 20", Setting::ControllerAnnounce, 20},
+        {"set controller announce held", Setting::ControllerAnnounceHeld, 0},
+        {"set controller clock off", Setting::ControllerClockStopped, 1},
+        {"set controller clock on", Setting::ControllerClockStopped, 0},
+        {"set controller clock lose 2", Setting::ControllerLoseByte, 2},
+        {"set controller tx full", Setting::ControllerTransmitFull, 1},
+        {"set controller tx normal", Setting::ControllerTransmitFull, 0},
+        {"set controller rx noise", Setting::ControllerReceiveNoise, 1},
+        {"set controller rx normal", Setting::ControllerReceiveNoise, 0},
+        {"set controller rx stale 4", Setting::ControllerStale, 4},
     };
     for (const Case& c : cases) {
         SetCommand set = Parse<SetCommand>(c.line);
@@ -247,6 +258,10 @@ TEST(ScriptLine, BadLinesSayWhatIsWrongAndWhatWouldBeRight)
         {"set fail map 4", {"4", "1 GPIO", "3 control"}},
         {"set fail disk", {"map", "event", "thread", "priority"}},
         {"set controller busy maybe", {"stuck or normal"}},
+        {"set controller gears", {"busy", "announce", "clock", "tx", "rx"}},
+        {"set controller clock lose 0", {"1 is the next byte"}},
+        {"set controller announce 256", {"0..255"}},
+        {"set controller rx stale", {"number of bytes"}},
         {"set priority -3", {"negative"}},
         {"type", {"type TEXT"}},
         {"type \"abc", {"closing"}},

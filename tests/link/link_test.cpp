@@ -207,40 +207,118 @@ TEST_F(LinkTest, DirectReadGivesUpOnAStuckController)
     EXPECT_EQ(host::TheHandheld().controller.HeldCodes(), Codes{0x31});
 }
 
-// A controller that stops answering in the middle of a frame: the read ends
-// there and the chip select is raised. What was clocked out before is kept
-// for the next fetch; what the controller still holds waits for the SPI
-// driver. No byte is made up for an exchange that never happened.
-TEST_F(LinkTest, DirectReadStopsWhereTheBusyLineSticks)
+// Each fault of the link, striking at a point of a frame: the read ends
+// there and the chip select is raised (the frame line is traced when it
+// rises). What was clocked out before is kept for the next fetch; what the
+// controller still holds waits for the SPI driver. No byte is made up for an
+// exchange that never happened, and none is written out of turn. Once the
+// link works again, the next read is clean: it starts a fresh frame and
+// collects exactly what the controller still holds.
+TEST_F(LinkTest, DirectReadStopsWhereTheLinkFails)
 {
     struct Case {
         const char* what;
-        int stuckAfter;  // bytes of the frame exchanged before it sticks
+        void (*fault)();
         std::string frame;
         Codes pending, stillHeld;
     };
+    const Codes held = {0x05, 0x06, 0x07};
+    // clang-format off
     const Case cases[] = {
-        {"after the command", 1, "frame 90 / 00", {}, {0x05, 0x06, 0x07}},
-        {"after the count", 2, "frame 90 11 / 00 03", {}, {0x05, 0x06, 0x07}},
-        {"after the first code", 3, "frame 90 11 11 / 00 03 05", {0x05}, {0x06, 0x07}},
-        {"after the last code", 5, "frame 90 11 11 11 11 / 00 03 05 06 07", {0x05, 0x06, 0x07}, {}},
+        {"busy line stuck", [] { host::SetFault(&host::Faults::busyStuck, true); },
+         "frame /", {}, {0x05, 0x06, 0x07}},
+        {"busy after the command", [] { host::SetFault(&host::Faults::busyStuckAfterBytes, 1); },
+         "frame 90 / 00", {}, {0x05, 0x06, 0x07}},
+        {"busy after the count", [] { host::SetFault(&host::Faults::busyStuckAfterBytes, 2); },
+         "frame 90 11 / 00 03", {}, {0x05, 0x06, 0x07}},
+        {"busy after the first code", [] { host::SetFault(&host::Faults::busyStuckAfterBytes, 3); },
+         "frame 90 11 11 / 00 03 05", {0x05}, {0x06, 0x07}},
+        {"busy after the last code", [] { host::SetFault(&host::Faults::busyStuckAfterBytes, 5); },
+         "frame 90 11 11 11 11 / 00 03 05 06 07", {0x05, 0x06, 0x07}, {}},
+        {"clock stopped", [] { host::SetFault(&host::Faults::clockStopped, true); },
+         "frame /", {}, {0x05, 0x06, 0x07}},
+        {"command lost", [] { host::SetFault(&host::Faults::bytesUntilLost, 1); },
+         "frame /", {}, {0x05, 0x06, 0x07}},
+        {"count lost", [] { host::SetFault(&host::Faults::bytesUntilLost, 2); },
+         "frame 90 / 00", {}, {0x05, 0x06, 0x07}},
+        {"first code lost", [] { host::SetFault(&host::Faults::bytesUntilLost, 3); },
+         "frame 90 11 / 00 03", {}, {0x05, 0x06, 0x07}},
+        {"second code lost", [] { host::SetFault(&host::Faults::bytesUntilLost, 4); },
+         "frame 90 11 11 / 00 03 05", {0x05}, {0x06, 0x07}},
+        {"transmit FIFO full", [] { host::SetFault(&host::Faults::transmitFull, true); },
+         "frame /", {}, {0x05, 0x06, 0x07}},
+        {"noise on the receive line", [] { host::SetFault(&host::Faults::receiveNoise, true); },
+         "frame /", {}, {0x05, 0x06, 0x07}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Reset();
         StartHardware();
-        host::TheHandheld().controller.Queue({0x05, 0x06, 0x07});
-        host::SetFault(&host::Faults::busyStuckAfterBytes, c.stuckAfter);
+        host::TheHandheld().controller.Queue(held);
+        c.fault();
 
         kbd::ReadKeyCodesDirect();
 
         EXPECT_EQ(Trace(), Lines{c.frame});
         EXPECT_EQ(PendingCodes(), c.pending);
         EXPECT_EQ(host::TheHandheld().controller.HeldCodes(), c.stillHeld);
+        EXPECT_EQ(host::TheHandheld().controller.WritesOutOfTurn(), 0u);
 
+        // The link works again, and the controller holds one more.
         kbd::KeyBatch batch;
         EXPECT_EQ(kbd::FetchKeyCodes(batch),
                   c.pending.empty() ? c.stillHeld.size() : c.pending.size());
+        host::ClearFaults();
+        host::TheHandheld().controller.Queue({0x31});
+        Codes left = host::TheHandheld().controller.HeldCodes();
+        Trace();
+
+        kbd::ReadKeyCodesDirect();
+
+        std::string clocks;
+        for (std::size_t i = 0; i < left.size(); ++i)
+            clocks += " 11";
+        EXPECT_EQ(Trace(),
+                  Lines{"frame 90 11" + clocks + " / 00 " + Hex(left.size()) + Bytes(left)});
+        EXPECT_EQ(PendingCodes(), left);
+        EXPECT_EQ(host::TheHandheld().controller.HeldCodes(), Codes{});
+        EXPECT_EQ(host::TheHandheld().controller.WritesOutOfTurn(), 0u);
+    }
+}
+
+// One byte exchange on a failing link reports failure and leaves the
+// caller's byte alone: no answer is made up, and no byte is written where
+// the port has no room or the controller is not listening.
+TEST_F(LinkTest, ExchangeByteOnAFailingLink)
+{
+    struct Case {
+        const char* what;
+        void (*fault)();
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"busy line stuck",    [] { host::SetFault(&host::Faults::busyStuck, true); }},
+        {"clock stopped",      [] { host::SetFault(&host::Faults::clockStopped, true); }},
+        {"byte lost",          [] { host::SetFault(&host::Faults::bytesUntilLost, 1); }},
+        {"transmit FIFO full", [] { host::SetFault(&host::Faults::transmitFull, true); }},
+        {"receive noise",      [] { host::SetFault(&host::Faults::receiveNoise, true); }},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        host::TheHandheld().controller.Queue({0x31});
+        c.fault();
+        kbd::SelectController(1);
+
+        std::uint8_t received = 0xA5;
+        EXPECT_FALSE(kbd::ExchangeByte(kbd::kCommandReadKeyCodes, &received));
+        EXPECT_EQ(received, 0xA5);
+        EXPECT_EQ(host::TheHandheld().controller.WritesOutOfTurn(), 0u);
+
+        kbd::SelectController(0);
+        EXPECT_EQ(Trace(), Lines{"frame /"});
     }
 }
 
@@ -350,6 +428,8 @@ TEST_F(LinkTest, PowerOnReadAndFetchNeverMixCodes)
         codes.push_back(static_cast<std::uint8_t>(raw));
     }
     ASSERT_GT(codes.size(), 100u);
+    // Two threads of this test drive the emulation at once.
+    host::UseSystemThreads(true);
     for (std::uint32_t round = 0; round < 50; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         Reset();
@@ -357,13 +437,18 @@ TEST_F(LinkTest, PowerOnReadAndFetchNeverMixCodes)
         host::SetTraceListener([](const host::TraceRecord&) {});
 
         std::atomic<bool> started{false}, done{false};
-        std::thread powerHandler([&started, &done] {
+        std::atomic<std::uint32_t> fetchesEnded{0};
+        std::thread powerHandler([&started, &done, &fetchesEnded] {
             started.store(true);
             while (!done.load()) {
                 kbd::ReadKeyCodesDirect();
                 // The next power-on waits for these to be fetched, as a
-                // second power-on would drop them.
-                while (kbd::link.keyCodeCount.load() != 0 && !done.load())
+                // second power-on would drop them, and for that fetch to
+                // have copied them out: one that ends after the count was
+                // taken has.
+                std::uint32_t ended = fetchesEnded.load();
+                while ((kbd::link.keyCodeCount.load() != 0 || fetchesEnded.load() == ended) &&
+                       !done.load())
                     std::this_thread::yield();
             }
         });
@@ -380,6 +465,7 @@ TEST_F(LinkTest, PowerOnReadAndFetchNeverMixCodes)
 
             kbd::KeyBatch batch;
             std::uint32_t count = kbd::FetchKeyCodes(batch);
+            fetchesEnded.fetch_add(1);
             Codes got;
             for (std::uint32_t i = 0; i < count; ++i) {
                 auto found =
@@ -537,7 +623,23 @@ TEST_F(LinkTest, StartUpFailures)
         EXPECT_EQ(Trace(), c.powerOff);
         kbd::RunPowerSequence(0);
         EXPECT_EQ(Trace(), c.powerOn);
+        EXPECT_EQ(host::TheHandheld().StrayAccesses(), 0u);
     }
+}
+
+// Without the shared page there is no setting to send, even with the SPI
+// driver at hand, and no read through the window that is missing.
+TEST_F(LinkTest, SettingNeedsTheSharedPage)
+{
+    kbd::link.spiDevice =
+        platform::OpenDevice("SPI1:", platform::kAccessReadWrite, platform::kShareReadWrite,
+                             platform::kOpenExisting, platform::kDeviceFlags);
+    ASSERT_NE(kbd::link.spiDevice, platform::kInvalidHandle);
+    Trace();
+
+    EXPECT_EQ(kbd::SendKeyboardSetting(), 0u);
+    EXPECT_EQ(Trace(), Lines{});
+    EXPECT_EQ(host::TheHandheld().StrayAccesses(), 0u);
 }
 
 TEST_F(LinkTest, SharedWordsNeedTheSharedPage)
@@ -545,6 +647,7 @@ TEST_F(LinkTest, SharedWordsNeedTheSharedPage)
     kbd::WriteSharedWord(kbd::kSharedAltGrLock, 1);
     EXPECT_EQ(kbd::ReadSharedWord(kbd::kSharedChordWindow), 0u);
     EXPECT_EQ(Trace(), Lines{});
+    EXPECT_EQ(host::TheHandheld().StrayAccesses(), 0u);
 
     StartHardware();
     host::TheHandheld().sharedPage.Write32(kbd::kSharedChordWindow, 0x1234);
