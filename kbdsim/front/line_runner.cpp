@@ -1,26 +1,42 @@
 #include "kbdsim/front/line_runner.h"
 
+#include <variant>
+
 #include "kbdsim/language/parse_line.h"
 #include "kbdsim/layout/typing.h"
 #include "kbdsim/render/layout_text.h"
+#include "kbdsim/text/visible.h"
 
 namespace kbdsim {
 
 LineRunner::Outcome LineRunner::RunLine(std::string_view line)
 {
     ParsedLine parsed = ParseLine(line, dialect_);
-    std::string error = PrepareLine(parsed, layout_);
+    KeyboardState state = simulator_.State();
+    std::string error = PrepareLine(parsed, layout_, state);
     if (!error.empty())
-        return {error, false};
+        return {error, false, ""};
     if (!parsed.command) {
         NoCommand(line);
-        return {"", false};
+        return {"", false, ""};
     }
     BeforeCommand(line);
+    failed_.clear();
     parsed.row->effect(*this, *parsed.command);
     output_.CommandDone();
+    // Whatever was planned, what came is what counts.
+    error = CheckTypeLine(*parsed.command, state);
     AfterCommand();
-    return {"", true};
+    return {error, true, failed_};
+}
+
+std::string LineRunner::CheckTypeLine(const Command& command, const KeyboardState& state)
+{
+    const auto* handheld = std::get_if<HandheldCommand>(&command);
+    const auto* type = handheld ? std::get_if<TypeCommand>(handheld) : nullptr;
+    if (type == nullptr)
+        return "";
+    return CheckTyped(type->text, simulator_.TypeDelivered(), state);
 }
 
 void LineRunner::RunOnHandheld(const HandheldCommand& command)
@@ -39,7 +55,59 @@ void LineRunner::HowToType(const std::vector<std::uint32_t>& characters)
     if (probe == nullptr)
         Say("error: " + layout_.Error() + "\n");
     else
-        Say(HowTo(*probe, characters));
+        Say(HowToNow(*probe, characters));
+}
+
+// The ways with the modes that are on now; with none on, as kbdsim howto
+// says them.
+std::string LineRunner::HowToNow(const LayoutProbe& probe,
+                                 const std::vector<std::uint32_t>& characters)
+{
+    KeyboardState state = simulator_.State();
+    TypingModes modes = ModesOf(state);
+    std::string heading = StateText(state);
+    if (heading.empty())
+        return HowTo(probe, characters);
+    LayoutProbe now = probe;
+    now.ways = WaysIn(probe, modes);
+    std::string note = state.altGrLock ? " (type cancels the tapped AltGr lock first)" : "";
+    return "the ways" + heading + note + ":\n" + HowTo(now, characters);
+}
+
+namespace {
+
+struct ModeName {
+    ExpectCommand::What what;
+    const char* name;
+    bool KeyboardState::*on;
+};
+constexpr ModeName kModeNames[] = {
+    {ExpectCommand::What::CapsLock, "Caps Lock", &KeyboardState::capsLock},
+    {ExpectCommand::What::AltGrLock, "the AltGr lock", &KeyboardState::altGrLock},
+    {ExpectCommand::What::NumericOverlay, "the numeric overlay", &KeyboardState::numericOverlay},
+};
+
+const char* OnOff(bool on)
+{
+    return on ? "on" : "off";
+}
+
+}  // namespace
+
+void LineRunner::Expect(const ExpectCommand& command)
+{
+    if (command.what == ExpectCommand::What::Typed) {
+        std::vector<std::uint32_t> typed = simulator_.TakeTypedSinceMark();
+        if (typed != command.text)
+            failed_ = "expected typed " + QuotedText(command.text) + ", but " + QuotedText(typed) +
+                      " was typed";
+        return;
+    }
+    KeyboardState state = simulator_.State();
+    for (const ModeName& mode : kModeNames)
+        if (mode.what == command.what && state.*mode.on != command.on)
+            failed_ = std::string("expected ") + mode.name + " " + OnOff(command.on) +
+                      ", but the driver last reported it " + OnOff(state.*mode.on);
 }
 
 }  // namespace kbdsim

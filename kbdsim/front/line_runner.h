@@ -25,11 +25,13 @@ public:
     {
     }
 
-    // What became of a line: its error (then nothing of it ran), or whether
-    // a command ran (a blank or comment line runs none).
+    // What became of a line: its error (with `ran` false nothing of it ran;
+    // true for a type line that typed other than it asked), and whether a
+    // command ran (a blank or comment line runs none).
     struct Outcome {
         std::string error;
         bool ran = false;
+        std::string failed;  // what an expect line found, when it is not what it expects
     };
     Outcome RunLine(std::string_view line);
 
@@ -40,6 +42,7 @@ public:
     void RunOnHandheld(const HandheldCommand& command) override;
     void End() override;
     void HowToType(const std::vector<std::uint32_t>& characters) override;
+    void Expect(const ExpectCommand& command) override;
 
 protected:
     ~LineRunner() = default;
@@ -56,8 +59,13 @@ protected:
     TraceOutput& output_;
 
 private:
+    std::string HowToNow(const LayoutProbe& probe, const std::vector<std::uint32_t>& characters);
+    // A type line's characters against what it asked for: its error, or empty.
+    std::string CheckTypeLine(const Command& command, const KeyboardState& state);
+
     const Dialect& dialect_;
     bool ended_ = false;
+    std::string failed_;  // the running line's failed expectation
 };
 
 }  // namespace kbdsim

@@ -6,6 +6,7 @@
 //   kbdsim chart [--layout NAME | --driver PATH] [--out FILE]
 //   kbdsim howto CHAR... [--layout NAME | --driver PATH]
 //   kbdsim keys [--layout NAME | --driver PATH]
+//   kbdsim check SCRIPT... [--layout NAME | --driver PATH]
 //
 // The command line is declared here; once it is read, the first command given
 // (in the order below) runs, and with none the scenario.
@@ -183,6 +184,7 @@ bool AsksForHelpByWord(int argc, char** argv)
                  "       kbdsim chart [--layout NAME | --driver PATH] [--out FILE]\n"
                  "       kbdsim howto CHAR... [--layout NAME | --driver PATH]\n"
                  "       kbdsim keys [--layout NAME | --driver PATH]\n"
+                 "       kbdsim check SCRIPT... [--layout NAME | --driver PATH]\n"
                  "       kbdsim --version\n",
                  "", kbdsim::ScenarioHelp());
 
@@ -230,8 +232,25 @@ bool AsksForHelpByWord(int argc, char** argv)
                  "where it differs, pad on the numeric overlay), as the library answers them.");
     keys.run = [](const LibraryChoice& library) { kbdsim::ListKeys(library); };
 
+    std::vector<std::string> scripts;
+    Command check;
+    AddCommand(app, check, "check",
+               "read scenario files and report every bad line, running none (kbdsim check --help)");
+    check.app->add_option("scripts", scripts, "the scenario files")
+        ->option_text("SCRIPT...")
+        ->required();
+    DescribeHelp(
+        *check.app,
+        "Usage: kbdsim check SCRIPT... [--layout nordic|brazil|latam | --driver PATH]\n",
+        "kbdsim check: every bad line of the scenario files, none of them run.",
+        "\nEach line is read as kbdsim would read it before running it: an unknown command or\n"
+        "key, a bad number, a type line with a character that the layout cannot type. Every\n"
+        "bad line is reported as FILE:LINE, then the count. Exit status 0 when there is none,\n"
+        "2 otherwise. Example: kbdsim check examples/*.kbd --layout brazil");
+    check.run = [&](const LibraryChoice& library) { kbdsim::CheckScenarios(library, scripts); };
+
     // The first command given, in this order; none for the scenario.
-    const Command* commands[] = {&chart, &howto, &keys};
+    const Command* commands[] = {&chart, &howto, &keys, &check};
     auto given = [&]() -> const Command* {
         for (const Command* command : commands)
             if (command->app->parsed())

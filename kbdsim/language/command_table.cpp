@@ -5,6 +5,7 @@
 
 #include "kbdsim/language/command_table.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "kbdsim/text/numbers.h"
 #include "kbdsim/text/utf8.h"
 #include "kbdsim/text/visible.h"
+#include "kbdsim/text/words.h"
 
 namespace kbdsim {
 
@@ -223,9 +225,11 @@ std::optional<std::string> QuotedTypeText(std::string_view rest, std::string& er
     return text;
 }
 
-std::optional<Command> ParseType(Arguments& args)
+// The text of a type or expect typed line, from `rest`: quoted, or up to a
+// comment without the blanks around it. Empty unquoted text fails.
+std::optional<std::vector<std::uint32_t>> TextArgument(Arguments& args, std::string_view rest,
+                                                       std::string_view usage)
 {
-    std::string_view rest = args.Text();
     std::string text;
     if (!rest.empty() && rest[0] == '"') {
         std::string error;
@@ -234,18 +238,70 @@ std::optional<Command> ParseType(Arguments& args)
             args.Fail(error);
             return std::nullopt;
         }
-        text = *quoted;
-    } else {
-        rest = rest.substr(0, rest.find('#'));
-        std::size_t last = rest.find_last_not_of(" \t");
-        text = last == std::string_view::npos ? "" : std::string(rest.substr(0, last + 1));
+        return DecodeUtf8(*quoted);
     }
+    rest = rest.substr(0, rest.find('#'));
+    std::size_t last = rest.find_last_not_of(" \t");
+    text = last == std::string_view::npos ? "" : std::string(rest.substr(0, last + 1));
     if (text.empty()) {
+        args.Fail("no text given; the line reads: " + std::string(usage) + " TEXT (or " +
+                  std::string(usage) + " \"TEXT\" to keep blanks and #)");
+        return std::nullopt;
+    }
+    return DecodeUtf8(text);
+}
+
+std::optional<Command> ParseType(Arguments& args)
+{
+    std::optional<std::vector<std::uint32_t>> text = TextArgument(args, args.Text(), "type");
+    if (!text)
+        return std::nullopt;
+    if (text->empty()) {
         args.Fail(
             "no text given; the line reads: type TEXT (or type \"TEXT\" to keep blanks and #)");
         return std::nullopt;
     }
-    return HandheldCommand{TypeCommand{DecodeUtf8(text), {}}};
+    return HandheldCommand{TypeCommand{*text, {}}};
+}
+
+// ---------------------------------------------------------------- expect
+struct ExpectedMode {
+    std::string_view word;
+    ExpectCommand::What what;
+};
+constexpr ExpectedMode kExpectedModes[] = {
+    {"capslock", ExpectCommand::What::CapsLock},
+    {"altgrlock", ExpectCommand::What::AltGrLock},
+    {"overlay", ExpectCommand::What::NumericOverlay},
+};
+
+// expect typed TEXT | expect typed "TEXT" | expect MODE on|off
+std::optional<Command> ParseExpect(Arguments& args)
+{
+    std::string_view rest = args.Text();
+    std::size_t end = std::min(rest.find_first_of(" \t"), rest.size());
+    if (Lower(rest.substr(0, end)) == "typed") {
+        std::size_t text = rest.find_first_not_of(" \t", end);
+        std::optional<std::vector<std::uint32_t>> typed = TextArgument(
+            args, text == std::string_view::npos ? "" : rest.substr(text), "expect typed");
+        if (!typed)
+            return std::nullopt;
+        return ExpectCommand{ExpectCommand::What::Typed, *typed, false};
+    }
+    Arguments words("expect MODE on|off", SplitWords(rest.substr(0, rest.find('#'))));
+    std::optional<std::string> mode =
+        words.Keyword({"typed", "capslock", "altgrlock", "overlay"}, "typed or a mode");
+    std::optional<std::string> state = words.Keyword({"on", "off"});
+    words.ExpectEnd();
+    if (words.Failed()) {
+        args.Fail(words.Error());
+        return std::nullopt;
+    }
+    for (const ExpectedMode& expected : kExpectedModes)
+        if (expected.word == *mode)
+            return ExpectCommand{expected.what, {}, *state == "on"};
+    args.FailUsage("expect typed takes its text");
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------- the live session's own
@@ -294,6 +350,11 @@ void AnswerHowTo(Session& session, const Command& command)
     session.HowToType(std::get<HowToCommand>(command).characters);
 }
 
+void CheckExpectation(Session& session, const Command& command)
+{
+    session.Expect(std::get<ExpectCommand>(command));
+}
+
 // ---------------------------------------------------------------- completion
 std::vector<std::string> KeyNameWords(std::size_t)
 {
@@ -316,6 +377,13 @@ std::vector<std::string> SetWords(std::size_t argument)
         return {};
     std::vector<std::string_view> names = SetNames();
     return {names.begin(), names.end()};
+}
+
+std::vector<std::string> ExpectWords(std::size_t argument)
+{
+    if (argument == 1)
+        return {"typed", "capslock", "altgrlock", "overlay"};
+    return {};
 }
 
 std::vector<std::string> HelpTopicWords(std::size_t argument)
@@ -376,6 +444,10 @@ const std::vector<CommandRow>& CommandTable()
          {{"type TEXT",                      "type the text on the layout as a person would: Shift,"},
           {"",                               "Ctrl+Alt, the AltGr lock, dead keys, else Alt+number"},
           {"type \"TEXT\"",                 "keeps blanks and #; escapes \\\" \\\\ \\b \\t \\n \\r \\e \\xHH"}}},
+        {"expect",     "",     kText,  kScenario, ParseExpect,         CheckExpectation, ExpectWords,
+         {{"expect typed TEXT",              "the text typed since the last expect typed (or the start);"},
+          {"",                               "a failure is told with its line, the run goes on, exit 1"},
+          {"expect MODE on|off",             "capslock, altgrlock or overlay, as the driver last reported it"}}},
         {"howto",      "",     kWords, kLive,     ParseHowTo,          AnswerHowTo, nullptr,
          {{"howto CHAR...",                  "every way to type each character on the layout loaded"}}},
         {"help",       "?",    kWords, kLive,     ParseHelp,           ShowHelp,    HelpTopicWords,

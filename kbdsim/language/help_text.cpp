@@ -94,10 +94,24 @@ std::string ScenarioHelp()
            "loaded;\n"
            "kbdsim howto CHAR... --layout NAME says every way to type each character, and\n"
            "kbdsim keys --layout NAME lists every key with its number, name and layers.\n"
+           "type plans from the keyboard's state: the letter switch (as set letterswitch left\n"
+           "it), and Caps Lock, the AltGr lock and the numeric overlay as the driver last\n"
+           "reported them to QZU1: (off when it is absent). It types with the modes that are on\n"
+           "(Shift for a small letter under Caps Lock), switches Caps Lock or the overlay off\n"
+           "and on again around characters they stand in the way of, leaving them as found,\n"
+           "and cancels a tapped AltGr lock first. It stops (exit 2) on a character it cannot\n"
+           "type or while keys are held, and when what was typed is not the text asked, saying\n"
+           "both and the state.\n"
+           "\nChecks: expect typed TEXT compares the text typed since the previous expect typed\n"
+           "(or the start), as a screen empty then would show it; expect capslock|altgrlock|\n"
+           "overlay on|off a mode as the driver last reported it. A failed expect line is told\n"
+           "on standard error with its file and line, the rest runs, and the exit status is 1.\n"
+           "kbdsim check SCRIPT... reports every bad line of the files without running any.\n"
            "\nLayout charts: kbdsim chart --layout NAME [--out FILE] draws the keyboard of a\n"
            "layout as SVG, from what the library answers (kbdsim chart --help).\n"
            "\nExit status: 0 the scenario ran to its end; 1 the library cannot be loaded or lacks\n"
-           "an export; 2 a bad option or a bad script line (nothing after that line runs).\n";
+           "an export, or the scenario ran to its end and an expect line failed; 2 a bad option\n"
+           "or a bad script line (nothing after that line runs).\n";
 }
 
 std::string HelpColumns(const std::vector<CommandHelp>& lines)

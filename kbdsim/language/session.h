@@ -23,6 +23,8 @@ public:
     virtual void End() = 0;
     // Says every way to type each character on the layout loaded.
     virtual void HowToType(const std::vector<std::uint32_t>& characters) = 0;
+    // Checks what the scenario expects; a failure is the line's outcome.
+    virtual void Expect(const ExpectCommand& command) = 0;
 
 protected:
     ~Session() = default;
