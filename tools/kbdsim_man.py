@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the manual page kbdsim(1) from what `kbdsim --help` and
-`kbdsim chart --help` print, so that the page never says other than the
-program.
+"""Writes the manual page kbdsim(1) from what `kbdsim --help`,
+`kbdsim chart --help` and `kbdsim check --help` print, so that the page never
+says other than the program.
 
     kbdsim_man.py --out kbdsim.1 -- KBDSIM [ARG...]
 
@@ -86,7 +86,14 @@ def body(lines):
     return out
 
 
-def page(main_help, chart_help):
+def section(name, help_text):
+    """A command's own section: its usage lines, description and the rest."""
+    description, usage, rest = split_help(help_text)
+    out = ['.SH ' + name, '.nf'] + [roff(u) for u in usage] + ['.fi', '.PP']
+    return out + [roff(l.strip()) for l in description] + body(rest)
+
+
+def page(main_help, chart_help, check_help):
     description, usage, rest = split_help(main_help)
     summary = ' '.join(l.strip() for l in description)
     summary = re.sub(r'^kbdsim:\s*', '', summary)
@@ -98,6 +105,7 @@ def page(main_help, chart_help):
     chart_description, chart_usage, chart_rest = split_help(chart_help)
     out += ['.SH CHARTS', '.nf'] + [roff(u) for u in chart_usage] + ['.fi', '.PP']
     out += [roff(l.strip()) for l in chart_description] + body(chart_rest)
+    out += section('CHECKING SCENARIOS', check_help)
     out += ['.SH SEE ALSO',
             'trace\\-format.md and trace.schema.json, installed with the documentation:',
             "every line of the JSON trace and its fields."]
@@ -112,7 +120,8 @@ def main():
     command = args.kbdsim[1:] if args.kbdsim[:1] == ['--'] else args.kbdsim
     if not command:
         ap.error('give the kbdsim command after --')
-    text = page(help_of(command, '--help'), help_of(command, 'chart', '--help'))
+    text = page(help_of(command, '--help'), help_of(command, 'chart', '--help'),
+                help_of(command, 'check', '--help'))
     with open(args.out, 'w', encoding='utf-8') as f:
         f.write(text)
 
