@@ -79,12 +79,12 @@ namespace {
 struct ModeName {
     ExpectCommand::What what;
     const char* name;
-    bool KeyboardState::*on;
+    bool ReportedModes::*on;
 };
 constexpr ModeName kModeNames[] = {
-    {ExpectCommand::What::CapsLock, "Caps Lock", &KeyboardState::capsLock},
-    {ExpectCommand::What::AltGrLock, "the AltGr lock", &KeyboardState::altGrLock},
-    {ExpectCommand::What::NumericOverlay, "the numeric overlay", &KeyboardState::numericOverlay},
+    {ExpectCommand::What::CapsLock, "Caps Lock", &ReportedModes::capsLock},
+    {ExpectCommand::What::AltGrLock, "the AltGr lock", &ReportedModes::altGrLock},
+    {ExpectCommand::What::NumericOverlay, "the numeric overlay", &ReportedModes::numericOverlay},
 };
 
 const char* OnOff(bool on)
@@ -103,7 +103,7 @@ void LineRunner::Expect(const ExpectCommand& command)
                       " was typed";
         return;
     }
-    KeyboardState state = simulator_.State();
+    ReportedModes state = simulator_.Reported();
     for (const ModeName& mode : kModeNames)
         if (mode.what == command.what && state.*mode.on != command.on)
             failed_ = std::string("expected ") + mode.name + " " + OnOff(command.on) +

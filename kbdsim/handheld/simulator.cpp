@@ -15,6 +15,7 @@
 #include "host/windowing.h"
 #include "platform/keyboard_driver.h"
 #include "platform/platform.h"
+#include "platform/virtual_keys.h"
 
 namespace kbdsim {
 
@@ -105,11 +106,21 @@ void Simulator::Observe(const host::TraceRecord& record)
     }
 }
 
+ReportedModes Simulator::Reported() const
+{
+    return {capsLock_.load(std::memory_order_relaxed), altGrLock_.load(std::memory_order_relaxed),
+            numericOverlay_.load(std::memory_order_relaxed)};
+}
+
 KeyboardState Simulator::State() const
 {
-    return {letterSwitch_, capsLock_.load(std::memory_order_relaxed),
-            altGrLock_.load(std::memory_order_relaxed),
-            numericOverlay_.load(std::memory_order_relaxed), HeldKeys()};
+    bool capsLock = false;
+    {
+        std::lock_guard lock(windowingLock_);
+        capsLock = (windowing_.keyState[VK_CAPITAL] & KeyStateToggledFlag) != 0;
+    }
+    ReportedModes reported = Reported();
+    return {letterSwitch_, capsLock, reported.altGrLock, reported.numericOverlay, HeldKeys()};
 }
 
 std::vector<std::uint32_t> Simulator::TypeDelivered() const

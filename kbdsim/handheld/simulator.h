@@ -21,10 +21,19 @@ namespace kbdsim {
 // Commands that start the driver first when no start came before them.
 bool StartsDriverFirst(const HandheldCommand& command);
 
+// The modes as the driver last reported them to "QZU1:" (with that device
+// absent no report comes, and a mode reads as off).
+struct ReportedModes {
+    bool capsLock = false;
+    bool altGrLock = false;
+    bool numericOverlay = false;
+};
+
 // What the simulator knows of the keyboard's state, for typing by
-// character: the letter switch from its own record of the set lines, the
-// modes from the driver's reports to "QZU1:" (with that device absent no
-// report comes, and a mode reads as off), and the keys the scenario holds.
+// character: the letter switch from its own record of the set lines, Caps
+// Lock from the windowing model's key-state array (its toggle is what the
+// characters follow, even where the driver's own report differs), the AltGr
+// lock and the overlay as reported, and the keys the scenario holds.
 struct KeyboardState {
     std::uint32_t letterSwitch = 0;  // the registry value, 0 when there is none
     bool capsLock = false;
@@ -57,6 +66,7 @@ public:
     // Takes in a record of the trace, from whichever thread made it: the
     // driver's mode reports are its state.
     void Observe(const host::TraceRecord& record);
+    ReportedModes Reported() const;
     KeyboardState State() const;
 
     // The characters delivered while the last type command ran, each as the

@@ -226,26 +226,30 @@ std::optional<std::string> QuotedTypeText(std::string_view rest, std::string& er
 }
 
 // The text of a type or expect typed line, from `rest`: quoted, or up to a
-// comment without the blanks around it. Empty unquoted text fails.
+// comment without the blanks around it. Empty text fails, unless it is
+// quoted and `emptyAllowed`.
 std::optional<std::vector<std::uint32_t>> TextArgument(Arguments& args, std::string_view rest,
-                                                       std::string_view usage)
+                                                       std::string_view usage, bool emptyAllowed)
 {
     std::string text;
-    if (!rest.empty() && rest[0] == '"') {
+    bool quoted = !rest.empty() && rest[0] == '"';
+    if (quoted) {
         std::string error;
-        std::optional<std::string> quoted = QuotedTypeText(rest, error);
-        if (!quoted) {
+        std::optional<std::string> inQuotes = QuotedTypeText(rest, error);
+        if (!inQuotes) {
             args.Fail(error);
             return std::nullopt;
         }
-        return DecodeUtf8(*quoted);
+        text = *inQuotes;
+    } else {
+        rest = rest.substr(0, rest.find('#'));
+        std::size_t last = rest.find_last_not_of(" \t");
+        text = last == std::string_view::npos ? "" : std::string(rest.substr(0, last + 1));
     }
-    rest = rest.substr(0, rest.find('#'));
-    std::size_t last = rest.find_last_not_of(" \t");
-    text = last == std::string_view::npos ? "" : std::string(rest.substr(0, last + 1));
-    if (text.empty()) {
-        args.Fail("no text given; the line reads: " + std::string(usage) + " TEXT (or " +
-                  std::string(usage) + " \"TEXT\" to keep blanks and #)");
+    if (text.empty() && !(quoted && emptyAllowed)) {
+        std::string line(usage);
+        args.Fail("no text given; the line reads: " + line + " TEXT (or " + line +
+                  " \"TEXT\" to keep blanks and #)");
         return std::nullopt;
     }
     return DecodeUtf8(text);
@@ -253,14 +257,9 @@ std::optional<std::vector<std::uint32_t>> TextArgument(Arguments& args, std::str
 
 std::optional<Command> ParseType(Arguments& args)
 {
-    std::optional<std::vector<std::uint32_t>> text = TextArgument(args, args.Text(), "type");
+    std::optional<std::vector<std::uint32_t>> text = TextArgument(args, args.Text(), "type", false);
     if (!text)
         return std::nullopt;
-    if (text->empty()) {
-        args.Fail(
-            "no text given; the line reads: type TEXT (or type \"TEXT\" to keep blanks and #)");
-        return std::nullopt;
-    }
     return HandheldCommand{TypeCommand{*text, {}}};
 }
 
@@ -283,7 +282,7 @@ std::optional<Command> ParseExpect(Arguments& args)
     if (Lower(rest.substr(0, end)) == "typed") {
         std::size_t text = rest.find_first_not_of(" \t", end);
         std::optional<std::vector<std::uint32_t>> typed = TextArgument(
-            args, text == std::string_view::npos ? "" : rest.substr(text), "expect typed");
+            args, text == std::string_view::npos ? "" : rest.substr(text), "expect typed", true);
         if (!typed)
             return std::nullopt;
         return ExpectCommand{ExpectCommand::What::Typed, *typed, false};

@@ -121,13 +121,20 @@ def main():
            else 'exit %d: %r' % (got, err))
 
     # Whatever was planned, a type line whose text does not come out stops
-    # the run, saying both: with "QZU1:" absent the driver's report of Caps
-    # Lock never comes, and the plan is made as if it were off.
+    # the run, saying both: with "QZU1:" absent the driver's report of the
+    # overlay never comes, and the plan is made as if it were off.
     got, out, err, _ = run(kbdsim, ['--layout', 'brazil'],
-                           ['set utility absent\n' + CAPS + 'type ab\ntap a\n'])
+                           ['set utility absent\n' + OVERLAY + 'type jul\ntap a\n'])
     report('typed text checked',
-           None if got == 2 and ':6: typed "AB" where "ab" was asked' in err
-           and out.rstrip().endswith('typed: "AB"') else 'exit %d: %r' % (got, err))
+           None if got == 2 and ':4: typed "143" where "jul" was asked' in err
+           and out.rstrip().endswith('typed: "143"') else 'exit %d: %r' % (got, err))
+    # The windowing model's Caps Lock is what the characters follow, where
+    # the driver's own report says otherwise (Shift under a tapped AltGr
+    # lock, then both Shift keys).
+    got, out, err, _ = run(kbdsim, ['--layout', 'latam'],
+                           ['tap altgrlock\n' + CAPS + 'type ¡Olé!\nexpect typed ¡Olé!\n'])
+    report('Caps Lock as the characters follow it',
+           None if got == 0 and err == '' else 'exit %d: %r' % (got, err))
 
     got, out, err, paths = run(kbdsim, ['check', '--layout', 'nordic'], [CHECKED, 'tap a\n'])
     missing = [s for s in CHECK_SAYS if s not in out]

@@ -67,7 +67,8 @@ const Case kCases[] = {
     {"nordic", Both(kLetterSwitch, kCapsLock), "ØøÆ", "58 lshift+ 58 lshift- 75"},
     // The numeric overlay: its digits on its keys; off and on again around
     // the letters it covers.
-    {"nordic", kOverlay, "1234", "j k l u"},
+    {"nordic", kOverlay, "/1", "digit0 digit1"},
+    {"nordic", kOverlay, "-", "58"},
     {"nordic", kOverlay, "j",
      "altgrlock+ lctrl+ lctrl- altgrlock- j altgrlock+ lctrl+ lctrl- altgrlock-"},
     {"nordic", kOverlay, "jul 2024", ""},

@@ -54,6 +54,10 @@ HOWTO = [
     ('latam', 'ñ', ['ñ: key 58']),
     ('brazil', 'ç', ['ç: key 58']),
     ('nordic', '\U0001F600', ['cannot be typed']),
+    # After the dead ~ of the AltGr lock's layer on key 60 is tried, the next
+    # key is tried alone, not under the accent.
+    ('nordic', 'z', ['z: key 65']),
+    ('nordic', '<', ['<: the AltGr lock then key 65']),
 ]
 
 
