@@ -51,19 +51,21 @@ void LineRunner::End()
 
 void LineRunner::HowToType(const std::vector<std::uint32_t>& characters)
 {
-    const LayoutProbe* probe = layout_.Get();
+    KeyboardState state = simulator_.State();
+    bool modesOn = IndexOf(ModesOf(state)) != 0;
+    const LayoutProbe* probe = modesOn ? layout_.GetWithModes() : layout_.Get();
     if (probe == nullptr)
         Say("error: " + layout_.Error() + "\n");
     else
-        Say(HowToNow(*probe, characters));
+        Say(HowToNow(*probe, characters, state));
 }
 
 // The ways with the modes that are on now; with none on, as kbdsim howto
 // says them.
 std::string LineRunner::HowToNow(const LayoutProbe& probe,
-                                 const std::vector<std::uint32_t>& characters)
+                                 const std::vector<std::uint32_t>& characters,
+                                 const KeyboardState& state)
 {
-    KeyboardState state = simulator_.State();
     TypingModes modes = ModesOf(state);
     std::string heading = StateText(state);
     if (heading.empty())

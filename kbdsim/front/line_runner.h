@@ -59,7 +59,9 @@ protected:
     TraceOutput& output_;
 
 private:
-    std::string HowToNow(const LayoutProbe& probe, const std::vector<std::uint32_t>& characters);
+    static std::string HowToNow(const LayoutProbe& probe,
+                                const std::vector<std::uint32_t>& characters,
+                                const KeyboardState& state);
     // A type line's characters against what it asked for: its error, or empty.
     std::string CheckTypeLine(const Command& command, const KeyboardState& state);
 

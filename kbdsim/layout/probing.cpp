@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -391,11 +392,10 @@ void SwitchModes(Keyboard& keyboard, const ModifierKeys& modifiers, const Typing
         Type(keyboard, OverlayToggle(modifiers));
 }
 
-// The ways with no mode on, then with each combination of modes on, where
-// the layout has the keys that switch them.
-void FindWays(LayoutProbe& probe, Keyboard& keyboard)
+// The ways with each combination of modes on, where the layout has the keys
+// that switch them.
+void FindWaysInModes(LayoutProbe& probe, Keyboard& keyboard)
 {
-    probe.ways = WaysNow(probe, keyboard);
     ModifierKeys modifiers = ModifierKeysOf(probe);
     for (std::size_t index = 1; index < kTypingModesCount; ++index) {
         TypingModes modes = ModesAt(index);
@@ -430,20 +430,42 @@ void FindSpentDeadKeys(LayoutProbe& probe, Keyboard& keyboard)
 
 }  // namespace
 
-LayoutProbe ProbeLayout(const DriverLibrary& library, const std::string& title, bool ways)
+struct LayoutProber::Started {
+    explicit Started(const DriverLibrary& library) : keyboard(library), questions(library) {}
+    Keyboard keyboard;
+    CharacterQuestions questions;
+};
+
+LayoutProber::LayoutProber(const DriverLibrary& library)
+    : started_(std::make_unique<Started>(library))
 {
-    Keyboard keyboard(library);
-    CharacterQuestions questions(library);
+}
+
+LayoutProber::~LayoutProber() = default;
+
+LayoutProbe LayoutProber::Probe(const std::string& title, bool ways)
+{
+    Keyboard& keyboard = started_->keyboard;
     LayoutProbe probe;
     probe.title = title;
     FindVirtualKeys(probe, keyboard);
-    AskCharacters(probe, questions);
-    AskAltGrLock(probe, keyboard, questions);
-    AskOverlay(probe, keyboard, questions);
+    AskCharacters(probe, started_->questions);
+    AskAltGrLock(probe, keyboard, started_->questions);
+    AskOverlay(probe, keyboard, started_->questions);
     FindSpentDeadKeys(probe, keyboard);
     if (ways)
-        FindWays(probe, keyboard);
+        probe.ways = WaysNow(probe, keyboard);
     return probe;
+}
+
+void LayoutProber::AddWaysInModes(LayoutProbe& probe)
+{
+    FindWaysInModes(probe, started_->keyboard);
+}
+
+LayoutProbe ProbeLayout(const DriverLibrary& library, const std::string& title, bool ways)
+{
+    return LayoutProber(library).Probe(title, ways);
 }
 
 }  // namespace kbdsim

@@ -224,7 +224,8 @@ std::string PrepareLine(ParsedLine& parsed, LayoutProbeProcess& layout, const Ke
     auto* type = handheld ? std::get_if<TypeCommand>(handheld) : nullptr;
     if (type == nullptr)
         return "";
-    const LayoutProbe* probe = layout.Get();
+    bool modesOn = IndexOf(ModesOf(state)) != 0;
+    const LayoutProbe* probe = modesOn ? layout.GetWithModes() : layout.Get();
     if (probe == nullptr)
         return "cannot type: " + layout.Error();
     TypingPlan plan = PlanTyping(*probe, type->text, layout.Layout(), state);

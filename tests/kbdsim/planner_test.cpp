@@ -141,7 +141,7 @@ void RunLines(Simulator& simulator, const std::string& lines)
     Simulator simulator(*library);
     host::SetTraceListener([&](const host::TraceRecord& record) { simulator.Observe(record); });
     RunLines(simulator, c.state);
-    const LayoutProbe* probe = prober.Get();
+    const LayoutProbe* probe = prober.GetWithModes();
     if (probe == nullptr)
         Stop(prober.Error());
 
@@ -180,7 +180,11 @@ TEST_P(PlannerTest, TypesTheTextFromTheState)
     EXPECT_EXIT(RunCase(c), ::testing::ExitedWithCode(0), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(States, PlannerTest, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(States, PlannerTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.layout) + "_" +
+                                    std::to_string(info.index);
+                         });
 
 }  // namespace
 }  // namespace kbdsim
