@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the manual page kbdsim(1) from what `kbdsim --help` and the
---help of each command (chart, howto, keys) print, so that the page never
+--help of each command it lists (chart, howto, keys ...) print, so that the page never
 says other than the program.
 
     kbdsim_man.py --out kbdsim.1 -- KBDSIM [ARG...]

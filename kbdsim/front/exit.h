@@ -7,8 +7,9 @@
 namespace kbdsim {
 
 inline constexpr int kExitRanToEnd = 0;
-inline constexpr int kExitNoLibrary = 1;  // the library cannot be loaded or lacks an export
-inline constexpr int kExitBadInput = 2;   // a bad option or a bad script line
+inline constexpr int kExitNoLibrary = 1;          // the library cannot be loaded or lacks an export
+inline constexpr int kExitBadInput = 2;           // a bad option or a bad script line
+inline constexpr int kExitExpectationFailed = 1;  // the scenario ran, and an expect line failed
 
 // The driver's interrupt thread never ends, so the process does not wait for
 // it: whatever is buffered goes out and the process ends at once.

@@ -26,11 +26,13 @@ public:
     {
     }
 
-    // What became of a line: its error (then nothing of it ran), or whether
-    // a command ran (a blank or comment line runs none).
+    // What became of a line: its error (with `ran` false nothing of it ran;
+    // true for a type line that typed other than it asked), and whether a
+    // command ran (a blank or comment line runs none).
     struct Outcome {
         std::string error;
         bool ran = false;
+        std::string failed;  // what an expect line found, when it is not what it expects
     };
     Outcome RunLine(std::string_view line);
 
@@ -43,6 +45,7 @@ public:
     void HowToType(const std::vector<std::uint32_t>& characters) override;
     void ListKeys() override;
     void DrawChart(const std::string& path) override;
+    void Expect(const ExpectCommand& command) override;
 
     // Key words by the labels and virtual keys of the layout loaded.
     Found KeyOnLayout(std::string_view word) override;
@@ -62,11 +65,18 @@ protected:
     TraceOutput& output_;
 
 private:
-    // The layout's probe, or null after saying why there is none.
-    const LayoutProbe* ProbeOrSay();
+    // The layout's probe (with the ways in every mode, when asked), or null
+    // after saying why there is none.
+    const LayoutProbe* ProbeOrSay(bool withModes = false);
+    static std::string HowToNow(const LayoutProbe& probe,
+                                const std::vector<std::uint32_t>& characters,
+                                const KeyboardState& state);
+    // A type line's characters against what it asked for: its error, or empty.
+    std::string CheckTypeLine(const Command& command, const KeyboardState& state);
 
     const Dialect& dialect_;
     bool ended_ = false;
+    std::string failed_;  // the running line's failed expectation
 };
 
 }  // namespace kbdsim

@@ -207,6 +207,8 @@ void RunLine(const std::string& line)
     LineRunner::Outcome outcome = current->lines->RunLine(line);
     if (!outcome.error.empty())
         Tell("error: " + outcome.error + "\n");
+    if (!outcome.failed.empty())
+        Tell("expect failed: " + outcome.failed + "\n");
     if (current->lines->Ended())
         current->done = true;
 }

@@ -8,6 +8,7 @@
 //   kbdsim howto CHAR... [--layout NAME | --driver PATH] [--json]
 //   kbdsim keys [--layout NAME | --driver PATH] [--json]
 //   kbdsim plan SCRIPT... [--layout NAME | --driver PATH]
+//   kbdsim check SCRIPT... [--layout NAME | --driver PATH]
 //
 // The command line is declared here; once it is read, the first command given
 // (in the order below) runs, and with none the scenario.
@@ -194,8 +195,8 @@ std::string InOwnWords(const CLI::ParseError& error, const CLI::App& app)
         return option + " needs a value after it";
     if (Is<CLI::RequiredError>(error) && app.get_name() == "howto")
         return "no characters given; the line reads: kbdsim howto CHAR...";
-    if (Is<CLI::RequiredError>(error) && app.get_name() == "plan")
-        return "no scenarios given; the line reads: kbdsim plan SCRIPT...";
+    if (Is<CLI::RequiredError>(error) && (app.get_name() == "plan" || app.get_name() == "check"))
+        return "no scenarios given; the line reads: kbdsim " + app.get_name() + " SCRIPT...";
     if (Is<CLI::ExcludesError>(error))
         return "give --layout or --driver, not both";
     if (Is<CLI::ExtrasError>(error)) {
@@ -229,9 +230,9 @@ bool AsksForHelpByWord(int argc, char** argv)
     if (AsksForHelpByWord(argc, argv)) {
         std::puts(
             "kbdsim --help describes the options, the scenario commands and the key names;\n"
-            "kbdsim chart --help, kbdsim howto --help, kbdsim keys --help and kbdsim plan\n"
-            "--help the other commands. In a live session (kbdsim on a terminal), help lists the "
-            "commands.");
+            "kbdsim chart --help, kbdsim howto --help, kbdsim keys --help, kbdsim plan --help\n"
+            "and kbdsim check --help the other commands. In a live session (kbdsim on a\n"
+            "terminal), help lists the commands.");
         kbdsim::Exit(kExitRanToEnd);
     }
     kbdsim::ScenarioOptions scenario;
@@ -269,6 +270,7 @@ bool AsksForHelpByWord(int argc, char** argv)
                  "       kbdsim howto CHAR... [--layout NAME | --driver PATH] [--json]\n"
                  "       kbdsim keys [--layout NAME | --driver PATH] [--json]\n"
                  "       kbdsim plan SCRIPT... [--layout NAME | --driver PATH]\n"
+                 "       kbdsim check SCRIPT... [--layout NAME | --driver PATH]\n"
                  "       kbdsim --version\n",
                  "", kbdsim::ScenarioHelp());
 
@@ -349,8 +351,27 @@ bool AsksForHelpByWord(int argc, char** argv)
         "Example: kbdsim plan --layout brazil examples/*.kbd");
     plan.run = [&](const LibraryChoice& library) { kbdsim::WriteTestPlans(library, planScripts); };
 
+    std::vector<std::string> checkScripts;
+    Command check;
+    AddCommand(app, check, "check",
+               "read scenario files and report every bad line, running none (kbdsim check --help)");
+    check.app->add_option("scripts", checkScripts, "the scenario files")
+        ->option_text("SCRIPT...")
+        ->required();
+    DescribeHelp(
+        *check.app,
+        "Usage: kbdsim check SCRIPT... [--layout nordic|nordic-dk|brazil|latam | --driver PATH]\n",
+        "kbdsim check: every bad line of the scenario files, none of them run.",
+        "\nEach line is read as kbdsim would read it before running it: an unknown command or\n"
+        "key, a bad number, a type line with a character that the layout cannot type. Every\n"
+        "bad line is reported as FILE:LINE, then the count. Exit status 0 when there is none,\n"
+        "2 otherwise. Example: kbdsim check examples/*.kbd --layout brazil");
+    check.run = [&](const LibraryChoice& library) {
+        kbdsim::CheckScenarios(library, checkScripts);
+    };
+
     // The first command given, in this order; none for the scenario.
-    const Command* commands[] = {&chart, &howto, &keys, &plan};
+    const Command* commands[] = {&chart, &howto, &keys, &plan, &check};
     auto given = [&]() -> const Command* {
         for (const Command* command : commands)
             if (command->app->parsed())

@@ -78,6 +78,7 @@ private:
     ScriptLines lines(simulator, layout, output);
     std::string line;
     bool ranAny = false;
+    int failedExpectations = 0;
     for (int number = 1; std::getline(input, line); ++number) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -90,6 +91,13 @@ private:
                                     "\n    " + VisibleText(line, 200));
         }
         ranAny = ranAny || outcome.ran;
+        if (!outcome.failed.empty()) {
+            ++failedExpectations;
+            std::fflush(stdout);
+            std::string note = "kbdsim: " + scriptName + ":" + std::to_string(number) + ": " +
+                               outcome.failed + "\n    " + VisibleText(line, 200) + "\n";
+            std::fwrite(note.data(), 1, note.size(), stderr);
+        }
     }
     if (input.bad())
         Fail(kExitBadInput, "cannot read the scenario " + scriptName);
@@ -99,6 +107,11 @@ private:
         std::fwrite(note.data(), 1, note.size(), stderr);
     }
     output.End(simulator.TypedText());
+    if (failedExpectations > 0)
+        Fail(kExitExpectationFailed,
+             std::to_string(failedExpectations) +
+                 (failedExpectations == 1 ? " expect line" : " expect lines") + " of " +
+                 scriptName + " failed");
     Exit(kExitRanToEnd);
 }
 
@@ -151,9 +164,13 @@ void RunScenario(const ScenarioOptions& options)
                         .flushEachRecord = options.realtime,
                         .flushEachCommand = flushEachCommand,
                         .layout = [&layout] { return layout.Get(); }});
-    host::SetTraceListener([&output](const host::TraceRecord& record) { output.Record(record); });
-    // The typed text is shown only by the readable trace and the live session.
-    Simulator simulator(library, !options.json || live);
+    // The typed text is shown by the readable trace and the live session, and
+    // checked by expect lines.
+    Simulator simulator(library);
+    host::SetTraceListener([&output, &simulator](const host::TraceRecord& record) {
+        simulator.Observe(record);
+        output.Record(record);
+    });
     // With the machine's clock, the trace's time starts with the session.
     if (options.realtime)
         output.StartClock(host::Now());

@@ -107,6 +107,7 @@ private:
 
     std::string path = LibraryPath(choice);
     DriverLibrary library = Load(path);
+    PrepareHandheldFor(choice);
     LayoutProbeProcess layout(library, LayoutName(choice, path));
     TraceOutput::Options quiet;
     quiet.json = true;  // and nothing is recorded to it: the trace goes to the plan
@@ -123,6 +124,11 @@ private:
         if (!outcome.error.empty())
             Fail(kExitBadInput, shownName + ":" + std::to_string(number) + ": " + outcome.error +
                                     "\n    " + VisibleText(line, 200));
+        // A plan whose scenario does not type what it says it does would
+        // send a person after the wrong text.
+        if (!outcome.failed.empty())
+            Fail(kExitExpectationFailed, shownName + ":" + std::to_string(number) + ": " +
+                                             outcome.failed + "\n    " + VisibleText(line, 200));
     }
     if (file.bad())
         Fail(kExitBadInput, "cannot read the scenario " + shownName);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "host/windowing.h"
 #include "platform/keyboard_driver.h"
 #include "platform/platform.h"
+#include "platform/virtual_keys.h"
 
 namespace kbdsim {
 
@@ -85,6 +87,57 @@ std::vector<std::uint8_t> Simulator::HeldKeys() const
     return keys;
 }
 
+void Simulator::Observe(const host::TraceRecord& record)
+{
+    const auto* mode = std::get_if<host::ModeLine>(&record.body);
+    if (mode == nullptr)
+        return;
+    switch (mode->id) {
+        case host::handheld::kModeCapsLock:
+            capsLock_.store(mode->on, std::memory_order_relaxed);
+            break;
+        case host::handheld::kModeAltGrLock:
+            altGrLock_.store(mode->on, std::memory_order_relaxed);
+            break;
+        case host::handheld::kModeNumericOverlay:
+            numericOverlay_.store(mode->on, std::memory_order_relaxed);
+            break;
+        default:
+            break;
+    }
+}
+
+ReportedModes Simulator::Reported() const
+{
+    return {capsLock_.load(std::memory_order_relaxed), altGrLock_.load(std::memory_order_relaxed),
+            numericOverlay_.load(std::memory_order_relaxed)};
+}
+
+KeyboardState Simulator::State() const
+{
+    bool capsLock = false;
+    {
+        std::lock_guard lock(windowingLock_);
+        capsLock = (windowing_.keyState[VK_CAPITAL] & KeyStateToggledFlag) != 0;
+    }
+    ReportedModes reported = Reported();
+    return {letterSwitch_, capsLock, reported.altGrLock, reported.numericOverlay, HeldKeys()};
+}
+
+std::vector<std::uint32_t> Simulator::TypeDelivered() const
+{
+    std::lock_guard lock(windowingLock_);
+    return typeDelivered_;
+}
+
+std::vector<std::uint32_t> Simulator::TakeTypedSinceMark()
+{
+    std::lock_guard lock(windowingLock_);
+    std::vector<std::uint32_t> taken;
+    std::swap(taken, sinceMark_);
+    return taken;
+}
+
 bool StartsDriverFirst(const HandheldCommand& command)
 {
     return std::holds_alternative<KeysCommand>(command) ||
@@ -120,8 +173,12 @@ void Simulator::DeliverKeyEvent(std::uint32_t vk, std::uint32_t scan, std::uint3
         return;
     host::CharLine line = host::TraceLineOf(*answer);
     std::optional<std::uint32_t> character = host::TypedCharacter(line);
-    if (character && keepTypedText_)
+    if (character && keepTypedText_) {
         host::ShowTypedCharacter(typed_, *character);
+        host::ShowTypedCharacter(sinceMark_, *character);
+    }
+    if (character && typing_)
+        typeDelivered_.push_back(*character);
     host::Trace(line);
 }
 
@@ -202,8 +259,16 @@ void Simulator::Move(std::uint8_t key, bool press)
 
 void Simulator::Do(const TypeCommand& command)
 {
+    {
+        std::lock_guard lock(windowingLock_);
+        typing_ = true;
+        typeDelivered_.clear();
+    }
     for (const auto& [key, press] : command.moves)
         Move(key, press);
+    host::WaitUntilIdle();
+    std::lock_guard lock(windowingLock_);
+    typing_ = false;
 }
 
 void Simulator::Do(const PowerCommand& command)
@@ -266,6 +331,10 @@ void Simulator::Do(const ToUnicodeCommand& command)
 // ---------------------------------------------------------------- set-up
 void Simulator::Do(const SetCommand& command)
 {
+    if (command.setting == Setting::LetterSwitch)
+        letterSwitch_ = command.value;
+    else if (command.setting == Setting::LetterSwitchAbsent)
+        letterSwitch_ = 0;
     if (command.apply != nullptr)
         command.apply(command);
 }

@@ -21,6 +21,27 @@ namespace kbdsim {
 // Commands that start the driver first when no start came before them.
 bool StartsDriverFirst(const HandheldCommand& command);
 
+// The modes as the driver last reported them to "QZU1:" (with that device
+// absent no report comes, and a mode reads as off).
+struct ReportedModes {
+    bool capsLock = false;
+    bool altGrLock = false;
+    bool numericOverlay = false;
+};
+
+// What the simulator knows of the keyboard's state, for typing by
+// character: the letter switch from its own record of the set lines, Caps
+// Lock from the windowing model's key-state array (its toggle is what the
+// characters follow, even where the driver's own report differs), the AltGr
+// lock and the overlay as reported, and the keys the scenario holds.
+struct KeyboardState {
+    std::uint32_t letterSwitch = 0;  // the registry value, 0 when there is none
+    bool capsLock = false;
+    bool altGrLock = false;
+    bool numericOverlay = false;
+    std::vector<std::uint8_t> heldKeys;  // pressed by commands, not released
+};
+
 class Simulator {
 public:
     // One simulator per process: the driver's callback has no context word.
@@ -41,6 +62,20 @@ public:
 
     // The keys pressed and not yet released, by the scenario's commands.
     std::vector<std::uint8_t> HeldKeys() const;
+
+    // Takes in a record of the trace, from whichever thread made it: the
+    // driver's mode reports are its state.
+    void Observe(const host::TraceRecord& record);
+    ReportedModes Reported() const;
+    KeyboardState State() const;
+
+    // The characters delivered while the last type command ran, each as the
+    // windowing model's request gave it (a backspace as one, too).
+    std::vector<std::uint32_t> TypeDelivered() const;
+
+    // The typed text since the last call (or the start), as a screen that
+    // was empty then would show it; the next call starts from nothing.
+    std::vector<std::uint32_t> TakeTypedSinceMark();
 
     // While set, a wait passes in steps and ends early once it turns true:
     // for a live session, where Ctrl-C ends a wait.
@@ -78,7 +113,17 @@ private:
     mutable std::mutex windowingLock_;
     host::Windowing windowing_;
     bool keepTypedText_;
-    std::vector<std::uint32_t> typed_;  // empty unless keepTypedText_
+    std::vector<std::uint32_t> typed_;          // empty unless keepTypedText_
+    std::vector<std::uint32_t> sinceMark_;      // the typed text since TakeTypedSinceMark
+    bool typing_ = false;                       // a type command is running
+    std::vector<std::uint32_t> typeDelivered_;  // its characters
+
+    // The modes as the driver last reported them; written on the driver's
+    // thread, read between commands.
+    std::atomic<bool> capsLock_{false};
+    std::atomic<bool> altGrLock_{false};
+    std::atomic<bool> numericOverlay_{false};
+    std::uint32_t letterSwitch_ = 0;  // as the set lines left it
 };
 
 }  // namespace kbdsim

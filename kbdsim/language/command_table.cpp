@@ -5,6 +5,7 @@
 
 #include "kbdsim/language/command_table.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "kbdsim/text/numbers.h"
 #include "kbdsim/text/utf8.h"
 #include "kbdsim/text/visible.h"
+#include "kbdsim/text/words.h"
 
 namespace kbdsim {
 
@@ -223,29 +225,82 @@ std::optional<std::string> QuotedTypeText(std::string_view rest, std::string& er
     return text;
 }
 
-std::optional<Command> ParseType(Arguments& args)
+// The text of a type or expect typed line, from `rest`: quoted, or up to a
+// comment without the blanks around it. Empty text fails, unless it is
+// quoted and `emptyAllowed`.
+std::optional<std::vector<std::uint32_t>> TextArgument(Arguments& args, std::string_view rest,
+                                                       std::string_view usage, bool emptyAllowed)
 {
-    std::string_view rest = args.Text();
     std::string text;
-    if (!rest.empty() && rest[0] == '"') {
+    bool quoted = !rest.empty() && rest[0] == '"';
+    if (quoted) {
         std::string error;
-        std::optional<std::string> quoted = QuotedTypeText(rest, error);
-        if (!quoted) {
+        std::optional<std::string> inQuotes = QuotedTypeText(rest, error);
+        if (!inQuotes) {
             args.Fail(error);
             return std::nullopt;
         }
-        text = *quoted;
+        text = *inQuotes;
     } else {
         rest = rest.substr(0, rest.find('#'));
         std::size_t last = rest.find_last_not_of(" \t");
         text = last == std::string_view::npos ? "" : std::string(rest.substr(0, last + 1));
     }
-    if (text.empty()) {
-        args.Fail(
-            "no text given; the line reads: type TEXT (or type \"TEXT\" to keep blanks and #)");
+    if (text.empty() && !(quoted && emptyAllowed)) {
+        std::string line(usage);
+        args.Fail("no text given; the line reads: " + line + " TEXT (or " + line +
+                  " \"TEXT\" to keep blanks and #)");
         return std::nullopt;
     }
-    return HandheldCommand{TypeCommand{DecodeUtf8(text), {}}};
+    return DecodeUtf8(text);
+}
+
+std::optional<Command> ParseType(Arguments& args)
+{
+    std::optional<std::vector<std::uint32_t>> text = TextArgument(args, args.Text(), "type", false);
+    if (!text)
+        return std::nullopt;
+    return HandheldCommand{TypeCommand{*text, {}}};
+}
+
+// ---------------------------------------------------------------- expect
+struct ExpectedMode {
+    std::string_view word;
+    ExpectCommand::What what;
+};
+constexpr ExpectedMode kExpectedModes[] = {
+    {"capslock", ExpectCommand::What::CapsLock},
+    {"altgrlock", ExpectCommand::What::AltGrLock},
+    {"overlay", ExpectCommand::What::NumericOverlay},
+};
+
+// expect typed TEXT | expect typed "TEXT" | expect MODE on|off
+std::optional<Command> ParseExpect(Arguments& args)
+{
+    std::string_view rest = args.Text();
+    std::size_t end = std::min(rest.find_first_of(" \t"), rest.size());
+    if (Lower(rest.substr(0, end)) == "typed") {
+        std::size_t text = rest.find_first_not_of(" \t", end);
+        std::optional<std::vector<std::uint32_t>> typed = TextArgument(
+            args, text == std::string_view::npos ? "" : rest.substr(text), "expect typed", true);
+        if (!typed)
+            return std::nullopt;
+        return ExpectCommand{ExpectCommand::What::Typed, *typed, false};
+    }
+    Arguments words("expect MODE on|off", SplitWords(rest.substr(0, rest.find('#'))));
+    std::optional<std::string> mode =
+        words.Keyword({"typed", "capslock", "altgrlock", "overlay"}, "typed or a mode");
+    std::optional<std::string> state = words.Keyword({"on", "off"});
+    words.ExpectEnd();
+    if (words.Failed()) {
+        args.Fail(words.Error());
+        return std::nullopt;
+    }
+    for (const ExpectedMode& expected : kExpectedModes)
+        if (expected.word == *mode)
+            return ExpectCommand{expected.what, {}, *state == "on"};
+    args.FailUsage("expect typed takes its text");
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------- the live session's own
@@ -331,6 +386,11 @@ void DrawChart(Session& session, const Command& command)
     session.DrawChart(std::get<ChartCommand>(command).path);
 }
 
+void CheckExpectation(Session& session, const Command& command)
+{
+    session.Expect(std::get<ExpectCommand>(command));
+}
+
 // ---------------------------------------------------------------- completion
 std::vector<std::string> KeyNameWords(std::size_t)
 {
@@ -353,6 +413,13 @@ std::vector<std::string> SetWords(std::size_t argument)
         return {};
     std::vector<std::string_view> names = SetNames();
     return {names.begin(), names.end()};
+}
+
+std::vector<std::string> ExpectWords(std::size_t argument)
+{
+    if (argument == 1)
+        return {"typed", "capslock", "altgrlock", "overlay"};
+    return {};
 }
 
 std::vector<std::string> HelpTopicWords(std::size_t argument)
@@ -407,6 +474,10 @@ const std::vector<CommandRow>& CommandTable()
         {"tounicode",  "",     kWords, kScenario, ParseToUnicode,      OnHandheld,  nullptr,
          {{"tounicode VK FLAGS [OPTION...]", "KeybdDriverVKeyToUnicode as the windowing model calls it;"},
           {"",                               "options: size N, nostate, noinfo, nocount, noshifts, nochars"}}},
+        {"expect",     "",     kText,  kScenario, ParseExpect,         CheckExpectation, ExpectWords,
+         {{"expect typed TEXT",              "the text typed since the last expect typed (or the start);"},
+          {"",                               "a failure is told with its line, the run goes on, exit 1"},
+          {"expect MODE on|off",             "capslock, altgrlock or overlay, as the driver last reported it"}}},
         {"set",        "",     kWords, kScenario, ParseSet,            OnHandheld,  SetWords,
          {{"set WHAT ...",                   "change the simulated handheld (below)"}}},
         {"type",       "",     kText,  kScenario, ParseType,           OnHandheld,  nullptr,

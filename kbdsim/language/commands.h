@@ -135,7 +135,17 @@ struct ChartCommand {
     std::string path;
 };
 
+// ---------------------------------------------------------------- checks, anywhere
+// expect typed TEXT: the text typed since the previous expect typed line (or
+// the start); expect MODE on|off: a mode as the driver last reported it.
+struct ExpectCommand {
+    enum class What { Typed, CapsLock, AltGrLock, NumericOverlay };
+    What what;
+    std::vector<std::uint32_t> text;  // Typed
+    bool on = false;                  // the modes
+};
+
 using Command = std::variant<HandheldCommand, HelpCommand, QuitCommand, HowToCommand,
-                             ListKeysCommand, ChartCommand>;
+                             ListKeysCommand, ChartCommand, ExpectCommand>;
 
 }  // namespace kbdsim

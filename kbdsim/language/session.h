@@ -27,6 +27,8 @@ public:
     virtual void ListKeys() = 0;
     // Draws the layout's chart into the file at `path`, as `kbdsim chart` does.
     virtual void DrawChart(const std::string& path) = 0;
+    // Checks what the scenario expects; a failure is the line's outcome.
+    virtual void Expect(const ExpectCommand& command) = 0;
 
 protected:
     ~Session() = default;

@@ -53,19 +53,41 @@ struct Way {
     std::uint32_t accent = 0;  // the dead key's accent, in a way of two strokes
 };
 
+// The modes of the keyboard that change what its keys type: the registry's
+// letter switch (its value there and not 0), Caps Lock and the numeric
+// overlay. The AltGr lock is not one of them: a tapped lock lasts one key.
+struct TypingModes {
+    bool letterSwitch = false;
+    bool capsLock = false;
+    bool numericOverlay = false;
+    bool operator==(const TypingModes&) const = default;
+};
+inline constexpr std::size_t kTypingModesCount = 8;
+// Each combination of modes as an index 0..7, 0 for none on, and back.
+std::size_t IndexOf(const TypingModes& modes);
+TypingModes ModesAt(std::size_t index);
+
 struct LayoutProbe {
     std::string title;
     std::array<ProbedKey, 128> keys;
     std::vector<Way> ways;  // filled only when asked for; shortest first per character
+    // The ways typed with other modes on, by IndexOf (entry 0 unused: that
+    // is `ways`); filled with `ways`.
+    std::array<std::vector<Way>, kTypingModesCount> waysInModes;
 };
+
+// The ways seen with these modes on.
+const std::vector<Way>& WaysIn(const LayoutProbe& probe, const TypingModes& modes);
 
 // The keys a stroke holds or taps around its own key, found by what they
 // deliver: 0 where the layout has none.
 struct ModifierKeys {
     std::uint8_t shift = 0;
+    std::uint8_t rightShift = 0;
     std::uint8_t ctrl = 0;
     std::uint8_t alt = 0;
     std::uint8_t altGrLock = 0;
+    std::uint8_t space = 0;  // the space bar, which spends a pending accent
 };
 ModifierKeys ModifierKeysOf(const LayoutProbe& probe);
 
@@ -77,5 +99,13 @@ struct KeyMove {
 
 // The presses and releases of a stroke, in order.
 std::vector<KeyMove> MovesOf(const ModifierKeys& modifiers, const Stroke& stroke);
+
+// What switches a mode on or off, empty where the layout lacks its keys:
+// both Shift keys for Caps Lock; left Ctrl pressed while the AltGr-lock key
+// is held for the numeric overlay; a tap of the AltGr-lock key for a tapped
+// lock (a second tap cancels it).
+std::vector<KeyMove> CapsLockToggle(const ModifierKeys& modifiers);
+std::vector<KeyMove> OverlayToggle(const ModifierKeys& modifiers);
+std::vector<KeyMove> AltGrLockTap(const ModifierKeys& modifiers);
 
 }  // namespace kbdsim

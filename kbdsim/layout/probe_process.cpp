@@ -6,7 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "host/host.h"
@@ -37,24 +40,31 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
-std::string ReadAll(int fd)
+// Each answer ends with this line.
+constexpr std::string_view kAnswerEnd = "end\n";
+
+// One answer: the text up to its end line, or empty when the prober went.
+std::string ReadAnswer(int fd)
 {
     std::string text;
     char buffer[65536];
-    for (;;) {
+    while (!text.ends_with(kAnswerEnd)) {
         ssize_t got = read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            break;
+            return "";
         text.append(buffer, static_cast<std::size_t>(got));
     }
+    text.resize(text.size() - kAnswerEnd.size());
     return text;
 }
 
-// The forked process: it waits for the question, answers it on its own copy
-// of the library, never started before, and ends without running anything of
-// the parent's at exit (no buffered output written twice).
+// The forked process: it answers each question on its own copy of the
+// library, started at the first, until the question pipe closes, and ends
+// without running anything of the parent's at exit (no buffered output
+// written twice). kAskProbe asks for the probe with its ways, kAskModes for
+// it again with the ways with each combination of modes on.
 [[noreturn]] void ServeProbe(const DriverLibrary& library, int request, int answer)
 {
     int quiet = open("/dev/null", O_RDWR);
@@ -63,16 +73,29 @@ std::string ReadAll(int fd)
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
     }
-    char question = 0;
-    ssize_t got = 0;
-    do {
-        got = read(request, &question, 1);
-    } while (got < 0 && errno == EINTR);
-    if (got != 1)
-        _exit(0);
-    host::SetClockMode(host::ClockMode::Simulated);
-    std::string text = ProbeText(ProbeLayout(library, "", true));
-    _exit(WriteAll(answer, text) ? 0 : 1);
+    std::unique_ptr<LayoutProber> prober;
+    std::optional<LayoutProbe> probe;
+    bool modes = false;
+    for (;;) {
+        char question = 0;
+        ssize_t got = 0;
+        do {
+            got = read(request, &question, 1);
+        } while (got < 0 && errno == EINTR);
+        if (got != 1)
+            _exit(0);
+        if (!prober) {
+            host::SetClockMode(host::ClockMode::Simulated);
+            prober = std::make_unique<LayoutProber>(library);
+            probe = prober->Probe("", true);
+        }
+        if (question == LayoutProbeProcess::kAskModes && !modes) {
+            prober->AddWaysInModes(*probe);
+            modes = true;
+        }
+        if (!WriteAll(answer, ProbeText(*probe) + std::string(kAnswerEnd)))
+            _exit(1);
+    }
 }
 
 }  // namespace
@@ -121,29 +144,25 @@ void LayoutProbeProcess::ForkProber(const DriverLibrary& library)
     answerFd_ = answer[0];
 }
 
-void LayoutProbeProcess::AskProber()
+std::optional<LayoutProbe> LayoutProbeProcess::AskProber(char question)
 {
-    char question = '?';
-    bool asked = WriteAll(requestFd_, std::string(1, question));
-    CloseFd(requestFd_);
-    std::string text = asked ? ReadAll(answerFd_) : std::string();
-    CloseFd(answerFd_);
-    int status = 0;
-    while (waitpid(proberPid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    proberPid_ = -1;
-    if (!asked || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::string text;
+    if (proberPid_ > 0 && WriteAll(requestFd_, std::string(1, question)))
+        text = ReadAnswer(answerFd_);
+    if (text.empty()) {
         error_ = "the library of " + layout_ + " could not be asked about its keys";
-        return;
+        EndProber();
+        return std::nullopt;
     }
-    probe_ = ParseProbeText(text);
-    if (!probe_)
+    std::optional<LayoutProbe> probe = ParseProbeText(text);
+    if (!probe)
         error_ = "the probe of " + layout_ + " could not be read";
     else
-        probe_->title = title_;
+        probe->title = title_;
+    return probe;
 }
 
-// Unasked, the prober reads the end of its question and goes.
+// The prober reads the end of its questions and goes.
 void LayoutProbeProcess::EndProber()
 {
     CloseFd(requestFd_);
@@ -161,8 +180,24 @@ const LayoutProbe* LayoutProbeProcess::Get()
     std::lock_guard lock(mutex_);
     if (!tried_) {
         tried_ = true;
-        if (proberPid_ > 0)
-            AskProber();
+        probe_ = AskProber(kAskProbe);
+    }
+    return probe_ ? &*probe_ : nullptr;
+}
+
+const LayoutProbe* LayoutProbeProcess::GetWithModes()
+{
+    std::lock_guard lock(mutex_);
+    if (!triedModes_) {
+        triedModes_ = true;
+        tried_ = true;
+        // Only the modes' ways are new: the rest stays where readers of the
+        // probe may hold it.
+        std::optional<LayoutProbe> withModes = AskProber(kAskModes);
+        if (probe_ && withModes)
+            probe_->waysInModes = withModes->waysInModes;
+        else if (!probe_)
+            probe_ = std::move(withModes);
     }
     return probe_ ? &*probe_ : nullptr;
 }

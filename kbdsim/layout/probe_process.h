@@ -29,12 +29,19 @@ public:
     // The probe, or null when it could not be made (Error() says why). Any
     // thread may ask: the trace asks from the driver's.
     const LayoutProbe* Get();
+    // The same with the ways with each combination of modes on, which cost
+    // the prober as much again each: asked only when typing needs them.
+    const LayoutProbe* GetWithModes();
     const std::string& Error() const { return error_; }
+
+    // The questions the prober answers.
+    static constexpr char kAskProbe = '?';
+    static constexpr char kAskModes = '*';
     const std::string& Layout() const { return layout_; }
 
 private:
     void ForkProber(const DriverLibrary& library);
-    void AskProber();
+    std::optional<LayoutProbe> AskProber(char question);
     void EndProber();
 
     std::string layout_;
@@ -43,7 +50,8 @@ private:
     int requestFd_ = -1;  // a byte here asks it; closing it lets it go
     int answerFd_ = -1;   // where it writes the probe as ProbeText
     std::mutex mutex_;
-    bool tried_ = false;
+    bool tried_ = false;       // the probe was asked for
+    bool triedModes_ = false;  // the probe with the modes' ways was asked for
     std::optional<LayoutProbe> probe_;
     std::string error_;
 };

@@ -57,6 +57,31 @@ std::optional<Stroke> ParseStroke(const std::string& token)
                   static_cast<Layer>(letter - kLayerLetters)};
 }
 
+std::string WayLine(const Way& way)
+{
+    std::string text = Hex(way.character) + " " + Hex(way.accent);
+    for (const Stroke& stroke : way.strokes)
+        text += " " + StrokeToken(stroke);
+    return text + "\n";
+}
+
+// A way's words after its kind: the character, the accent, the strokes.
+std::optional<Way> ParseWay(std::istringstream& words)
+{
+    std::string character, accent;
+    words >> character >> accent;
+    Way way{static_cast<std::uint32_t>(std::stoul(character, nullptr, 16)),
+            {},
+            static_cast<std::uint32_t>(std::stoul(accent, nullptr, 16))};
+    for (std::string token; words >> token;) {
+        std::optional<Stroke> stroke = ParseStroke(token);
+        if (!stroke)
+            return std::nullopt;
+        way.strokes.push_back(*stroke);
+    }
+    return way;
+}
+
 }  // namespace
 
 std::string ProbeText(const LayoutProbe& probe)
@@ -72,12 +97,12 @@ std::string ProbeText(const LayoutProbe& probe)
                 LegendToken(key.altGr) + " " + LegendToken(key.altGrLock) + " " +
                 (key.overlay ? Hex(*key.overlay) : "-") + " " + Hex(key.overlayVk) + "\n";
     }
-    for (const Way& way : probe.ways) {
-        text += "way " + Hex(way.character) + " " + Hex(way.accent);
-        for (const Stroke& stroke : way.strokes)
-            text += " " + StrokeToken(stroke);
-        text += "\n";
-    }
+    for (const Way& way : probe.ways)
+        text += "way " + WayLine(way);
+    // With modes on: "modeway INDEX" and the same words.
+    for (std::size_t index = 1; index < kTypingModesCount; ++index)
+        for (const Way& way : probe.waysInModes[index])
+            text += "modeway " + std::to_string(index) + " " + WayLine(way);
     return text;
 }
 
@@ -114,19 +139,14 @@ std::optional<LayoutProbe> ParseProbeText(std::string_view text)
                 if (overlay != "-")
                     key.overlay = static_cast<std::uint32_t>(std::stoul(overlay, nullptr, 16));
                 key.overlayVk = static_cast<std::uint32_t>(std::stoul(overlayVk, nullptr, 16));
-            } else if (kind == "way") {
-                std::string character, accent;
-                words >> character >> accent;
-                Way way{static_cast<std::uint32_t>(std::stoul(character, nullptr, 16)),
-                        {},
-                        static_cast<std::uint32_t>(std::stoul(accent, nullptr, 16))};
-                for (std::string token; words >> token;) {
-                    std::optional<Stroke> stroke = ParseStroke(token);
-                    if (!stroke)
-                        return std::nullopt;
-                    way.strokes.push_back(*stroke);
-                }
-                probe.ways.push_back(way);
+            } else if (kind == "way" || kind == "modeway") {
+                std::size_t index = 0;
+                if (kind == "modeway")
+                    words >> index;
+                std::optional<Way> way = ParseWay(words);
+                if (!words.eof() || !way || index >= kTypingModesCount)
+                    return std::nullopt;
+                (index == 0 ? probe.ways : probe.waysInModes[index]).push_back(*way);
             } else if (!kind.empty()) {
                 return std::nullopt;
             }

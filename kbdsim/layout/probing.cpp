@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "host/handheld.h"
+#include "host/host.h"
 #include "host/trace.h"
 #include "host/windowing.h"
 #include "kbdsim/handheld/simulator.h"
@@ -234,21 +236,16 @@ void AskAltGrLock(LayoutProbe& probe, Keyboard& keyboard, CharacterQuestions& qu
     Tap(keyboard, *lockKey);
 }
 
-// Left Ctrl pressed while the AltGr-lock key is held toggles the overlay.
-bool ToggleOverlay(Keyboard& keyboard, std::uint8_t lockKey, std::uint8_t ctrlKey, bool on)
+bool ToggleOverlay(Keyboard& keyboard, const ModifierKeys& modifiers, bool on)
 {
-    Observed seen =
-        Type(keyboard, {{lockKey, true}, {ctrlKey, true}, {ctrlKey, false}, {lockKey, false}});
-    return Reported(seen, kModeNumericOverlay, on);
+    std::vector<KeyMove> toggle = OverlayToggle(modifiers);
+    return !toggle.empty() && Reported(Type(keyboard, toggle), kModeNumericOverlay, on);
 }
 
 void AskOverlay(LayoutProbe& probe, Keyboard& keyboard, CharacterQuestions& questions)
 {
-    std::optional<std::uint8_t> lockKey =
-        FindKey(probe, [](const ProbedKey& k) { return k.altGrLockKey; });
-    std::optional<std::uint8_t> ctrlKey =
-        FindKey(probe, [](const ProbedKey& k) { return k.vk == VK_LCONTROL; });
-    if (!lockKey || !ctrlKey || !ToggleOverlay(keyboard, *lockKey, *ctrlKey, true))
+    ModifierKeys modifiers = ModifierKeysOf(probe);
+    if (!ToggleOverlay(keyboard, modifiers, true))
         return;
     for (std::size_t number = 1; number < probe.keys.size(); ++number) {
         ProbedKey& entry = probe.keys[number];
@@ -262,7 +259,7 @@ void AskOverlay(LayoutProbe& probe, Keyboard& keyboard, CharacterQuestions& ques
         entry.overlayVk = seen.events.back() & 0xFF;
         entry.overlay = questions.Character(entry.overlayVk);
     }
-    ToggleOverlay(keyboard, *lockKey, *ctrlKey, false);
+    ToggleOverlay(keyboard, modifiers, false);
 }
 
 // ---------------------------------------------------------------- ways to type
@@ -299,6 +296,10 @@ bool Reachable(const ModifierKeys& modifiers, Layer layer)
     return true;
 }
 
+// Types the strokes and returns what they typed. Strokes that typed nothing
+// may have left an accent pending (a dead key's, or one the last stroke did
+// not take), which would go on the next try's first key: the space bar after
+// them spends it, and what it types is let be.
 std::vector<std::uint32_t> Try(Keyboard& keyboard, const ModifierKeys& modifiers,
                                const std::vector<Stroke>& strokes)
 {
@@ -306,7 +307,10 @@ std::vector<std::uint32_t> Try(Keyboard& keyboard, const ModifierKeys& modifiers
     for (const Stroke& stroke : strokes)
         for (const KeyMove& move : MovesOf(modifiers, stroke))
             moves.push_back(move);
-    return Type(keyboard, moves).typed;
+    std::vector<std::uint32_t> typed = Type(keyboard, moves).typed;
+    if (typed.empty() && modifiers.space != 0)
+        Tap(keyboard, modifiers.space);
+    return typed;
 }
 
 // Fewer strokes first, then the layer: plain, Shift, Ctrl+Alt, the AltGr lock.
@@ -325,7 +329,7 @@ bool Shorter(const Way& a, const Way& b)
 // dead key goes before every plain and Shift stroke: what gives one new
 // character is a way too. Typing, rather than reading the legends, finds
 // only what a person at the keyboard would get.
-void FindWays(LayoutProbe& probe, Keyboard& keyboard)
+std::vector<Way> WaysNow(const LayoutProbe& probe, Keyboard& keyboard)
 {
     ModifierKeys modifiers = ModifierKeysOf(probe);
     std::vector<Way> single;
@@ -367,7 +371,41 @@ void FindWays(LayoutProbe& probe, Keyboard& keyboard)
     std::stable_sort(ways.begin(), ways.end(), [](const Way& a, const Way& b) {
         return a.character != b.character ? a.character < b.character : Shorter(a, b);
     });
-    probe.ways = std::move(ways);
+    return ways;
+}
+
+// Switches the modes on, or back off: the letter switch is the registry's
+// value, the others are switched by their keys.
+void SwitchModes(Keyboard& keyboard, const ModifierKeys& modifiers, const TypingModes& modes,
+                 bool on)
+{
+    host::Registry& registry = host::TheHandheld().registry;
+    if (modes.letterSwitch && on)
+        registry.SetDword(platform::RegistryRoot::CurrentUser, host::handheld::kLetterSwitchKey,
+                          host::handheld::kLetterSwitchValue, 1);
+    else if (modes.letterSwitch)
+        registry.DeleteValue(platform::RegistryRoot::CurrentUser, host::handheld::kLetterSwitchKey,
+                             host::handheld::kLetterSwitchValue);
+    if (modes.capsLock)
+        Type(keyboard, CapsLockToggle(modifiers));
+    if (modes.numericOverlay)
+        Type(keyboard, OverlayToggle(modifiers));
+}
+
+// The ways with each combination of modes on, where the layout has the keys
+// that switch them.
+void FindWaysInModes(LayoutProbe& probe, Keyboard& keyboard)
+{
+    ModifierKeys modifiers = ModifierKeysOf(probe);
+    for (std::size_t index = 1; index < kTypingModesCount; ++index) {
+        TypingModes modes = ModesAt(index);
+        if ((modes.capsLock && CapsLockToggle(modifiers).empty()) ||
+            (modes.numericOverlay && OverlayToggle(modifiers).empty()))
+            continue;
+        SwitchModes(keyboard, modifiers, modes, true);
+        probe.waysInModes[index] = WaysNow(probe, keyboard);
+        SwitchModes(keyboard, modifiers, modes, false);
+    }
 }
 
 // A dead key on the Ctrl+Alt layer is typed with the space bar after it: the
@@ -392,20 +430,42 @@ void FindSpentDeadKeys(LayoutProbe& probe, Keyboard& keyboard)
 
 }  // namespace
 
-LayoutProbe ProbeLayout(const DriverLibrary& library, const std::string& title, bool ways)
+struct LayoutProber::Started {
+    explicit Started(const DriverLibrary& library) : keyboard(library), questions(library) {}
+    Keyboard keyboard;
+    CharacterQuestions questions;
+};
+
+LayoutProber::LayoutProber(const DriverLibrary& library)
+    : started_(std::make_unique<Started>(library))
 {
-    Keyboard keyboard(library);
-    CharacterQuestions questions(library);
+}
+
+LayoutProber::~LayoutProber() = default;
+
+LayoutProbe LayoutProber::Probe(const std::string& title, bool ways)
+{
+    Keyboard& keyboard = started_->keyboard;
     LayoutProbe probe;
     probe.title = title;
     FindVirtualKeys(probe, keyboard);
-    AskCharacters(probe, questions);
-    AskAltGrLock(probe, keyboard, questions);
-    AskOverlay(probe, keyboard, questions);
+    AskCharacters(probe, started_->questions);
+    AskAltGrLock(probe, keyboard, started_->questions);
+    AskOverlay(probe, keyboard, started_->questions);
     FindSpentDeadKeys(probe, keyboard);
     if (ways)
-        FindWays(probe, keyboard);
+        probe.ways = WaysNow(probe, keyboard);
     return probe;
+}
+
+void LayoutProber::AddWaysInModes(LayoutProbe& probe)
+{
+    FindWaysInModes(probe, started_->keyboard);
+}
+
+LayoutProbe ProbeLayout(const DriverLibrary& library, const std::string& title, bool ways)
+{
+    return LayoutProber(library).Probe(title, ways);
 }
 
 }  // namespace kbdsim

@@ -2,6 +2,7 @@
 // key through the simulated handheld.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "kbdsim/handheld/driver_library.h"
@@ -16,5 +17,24 @@ namespace kbdsim {
 // With `ways`, it also types every key on every layer, and every dead key
 // before every key, through the controller, and keeps what gave one character.
 LayoutProbe ProbeLayout(const DriverLibrary& library, const std::string& title, bool ways = false);
+
+// The same, with the library started once and asked again later: the ways
+// with each combination of modes on cost as much again as the probe each,
+// so they are found only when typing needs them. One per process.
+class LayoutProber {
+public:
+    explicit LayoutProber(const DriverLibrary& library);
+    ~LayoutProber();
+    LayoutProber(const LayoutProber&) = delete;
+    LayoutProber& operator=(const LayoutProber&) = delete;
+
+    LayoutProbe Probe(const std::string& title, bool ways);
+    // Fills probe.waysInModes, for a probe taken with ways.
+    void AddWaysInModes(LayoutProbe& probe);
+
+private:
+    struct Started;  // the keyboard the probe types on
+    std::unique_ptr<Started> started_;
+};
 
 }  // namespace kbdsim

@@ -3,11 +3,15 @@
 
 #include "kbdsim/layout/typing.h"
 
+#include <algorithm>
+#include <array>
 #include <cinttypes>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "kbdsim/language/key_names.h"
 #include "kbdsim/layout/ways.h"
 #include "kbdsim/text/format.h"
 #include "kbdsim/text/utf8.h"
@@ -15,27 +19,181 @@
 
 namespace kbdsim {
 
+namespace {
+
+// A plan's price: mode switches first, then key moves.
+struct Price {
+    std::size_t switches = 0;
+    std::size_t moves = 0;
+    bool operator<(const Price& other) const
+    {
+        return switches != other.switches ? switches < other.switches : moves < other.moves;
+    }
+};
+
+// The moves that give the character with these modes on, or nothing when
+// no way is known there. Alt+number entry needs the digit keys, which the
+// overlay takes.
+std::optional<std::vector<KeyMove>> MovesFor(const LayoutProbe& probe, std::uint32_t character,
+                                             const TypingModes& modes)
+{
+    for (const Way& way : WaysIn(probe, modes))
+        if (way.character == character)
+            return MovesOfWay(probe, way);
+    if (modes.numericOverlay || !CanEnterAltNumber(probe, character))
+        return std::nullopt;
+    return MovesOfWay(probe, Way{character, {}, 0});
+}
+
+// The moves that take the keyboard from one set of modes to the other (the
+// letter switch is the registry's, never switched here), or nothing when
+// the layout lacks the keys.
+std::optional<std::vector<KeyMove>> SwitchMoves(const ModifierKeys& modifiers,
+                                                const TypingModes& from, const TypingModes& to)
+{
+    std::vector<KeyMove> moves;
+    if (from.letterSwitch != to.letterSwitch)
+        return std::nullopt;
+    if (from.capsLock != to.capsLock) {
+        std::vector<KeyMove> toggle = CapsLockToggle(modifiers);
+        if (toggle.empty())
+            return std::nullopt;
+        moves.insert(moves.end(), toggle.begin(), toggle.end());
+    }
+    if (from.numericOverlay != to.numericOverlay) {
+        std::vector<KeyMove> toggle = OverlayToggle(modifiers);
+        if (toggle.empty())
+            return std::nullopt;
+        moves.insert(moves.end(), toggle.begin(), toggle.end());
+    }
+    return moves;
+}
+
+std::size_t SwitchCount(const TypingModes& from, const TypingModes& to)
+{
+    return (from.capsLock != to.capsLock ? 1u : 0u) +
+           (from.numericOverlay != to.numericOverlay ? 1u : 0u);
+}
+
+// The cheapest plan so far that has typed the characters up to one and left
+// the keyboard in one set of modes.
+struct Partial {
+    bool reached = false;
+    Price price;
+    std::vector<KeyMove> moves;
+};
+
+void Append(std::vector<KeyMove>& moves, const std::vector<KeyMove>& more)
+{
+    moves.insert(moves.end(), more.begin(), more.end());
+}
+
+// Every set of modes the keyboard may pass through: those found, with Caps
+// Lock and the overlay either way.
+std::array<Partial, kTypingModesCount> Step(const std::array<Partial, kTypingModesCount>& before,
+                                            const LayoutProbe& probe, const ModifierKeys& modifiers,
+                                            std::optional<std::uint32_t> character)
+{
+    std::array<Partial, kTypingModesCount> after;
+    for (std::size_t from = 0; from < kTypingModesCount; ++from) {
+        if (!before[from].reached)
+            continue;
+        for (std::size_t to = 0; to < kTypingModesCount; ++to) {
+            std::optional<std::vector<KeyMove>> switching =
+                SwitchMoves(modifiers, ModesAt(from), ModesAt(to));
+            std::optional<std::vector<KeyMove>> typing =
+                character ? MovesFor(probe, *character, ModesAt(to)) : std::vector<KeyMove>{};
+            if (!switching || !typing)
+                continue;
+            Price price{before[from].price.switches + SwitchCount(ModesAt(from), ModesAt(to)),
+                        before[from].price.moves + switching->size() + typing->size()};
+            if (after[to].reached && !(price < after[to].price))
+                continue;
+            after[to] = {true, price, before[from].moves};
+            Append(after[to].moves, *switching);
+            Append(after[to].moves, *typing);
+        }
+    }
+    return after;
+}
+
+std::string HeldKeysText(const std::vector<std::uint8_t>& keys)
+{
+    std::string text;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == keys.size() ? " and " : ", ";
+        std::string name = NameOfKey(keys[i]);
+        text += std::to_string(keys[i]) + (name.empty() ? "" : " (" + name + ")");
+    }
+    return (keys.size() == 1 ? "key " : "keys ") + text;
+}
+
+}  // namespace
+
+TypingModes ModesOf(const KeyboardState& state)
+{
+    return {state.letterSwitch != 0, state.capsLock, state.numericOverlay};
+}
+
+std::string StateText(const KeyboardState& state)
+{
+    std::vector<std::string> parts;
+    if (state.letterSwitch != 0)
+        parts.push_back("the letter switch on (" + std::to_string(state.letterSwitch) + ")");
+    if (state.capsLock)
+        parts.push_back("Caps Lock on");
+    if (state.numericOverlay)
+        parts.push_back("the numeric overlay on");
+    if (state.altGrLock)
+        parts.push_back("the AltGr lock on");
+    if (!state.heldKeys.empty())
+        parts.push_back(HeldKeysText(state.heldKeys) + " held");
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? " with " : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    return text;
+}
+
 TypingPlan PlanTyping(const LayoutProbe& probe, const std::vector<std::uint32_t>& text,
-                      std::string_view layout)
+                      std::string_view layout, const KeyboardState& state)
 {
     TypingPlan plan;
+    if (!state.heldKeys.empty()) {
+        plan.error = "cannot type on " + std::string(layout) + StateText(state) +
+                     ": release the held keys first";
+        return plan;
+    }
+    ModifierKeys modifiers = ModifierKeysOf(probe);
+    std::vector<KeyMove> start;
+    if (state.altGrLock)
+        start = AltGrLockTap(modifiers);  // a second tap cancels a tapped lock
+    TypingModes found = ModesOf(state);
+    std::array<Partial, kTypingModesCount> partial;
+    partial[IndexOf(found)] = {true, {}, start};
     for (std::uint32_t c : text) {
-        const Way* way = ShortestWay(probe, c);
-        Way altNumber{c, {}, 0};
-        if (way == nullptr && CanEnterAltNumber(probe, c))
-            way = &altNumber;
-        if (way == nullptr) {
-            plan.moves.clear();
+        std::array<Partial, kTypingModesCount> next = Step(partial, probe, modifiers, c);
+        if (std::none_of(next.begin(), next.end(), [](const Partial& p) { return p.reached; })) {
             plan.error = ShownCharacter(c) + " (" + Format("U+%04" PRIX32, c) +
-                         ") cannot be typed on " + std::string(layout) +
+                         ") cannot be typed on " + std::string(layout) + StateText(state) +
                          ": no key gives it, and Alt+number entry ends at " +
                          std::to_string(kHighestAltNumber);
             return plan;
         }
-        std::vector<KeyMove> moves = MovesOfWay(probe, *way);
-        plan.moves.insert(plan.moves.end(), moves.begin(), moves.end());
+        partial = next;
     }
+    // Back to the modes found.
+    std::array<Partial, kTypingModesCount> last = Step(partial, probe, modifiers, std::nullopt);
+    plan.moves = last[IndexOf(found)].moves;
     return plan;
+}
+
+std::string CheckTyped(const std::vector<std::uint32_t>& asked,
+                       const std::vector<std::uint32_t>& delivered, const KeyboardState& state)
+{
+    if (asked == delivered)
+        return "";
+    return "typed " + QuotedText(delivered) + " where " + QuotedText(asked) + " was asked" +
+           StateText(state);
 }
 
 std::string CharacterKeyHint(const LayoutProbe& probe, std::string_view word,
@@ -55,7 +213,7 @@ std::string CharacterKeyHint(const LayoutProbe& probe, std::string_view word,
            ")";
 }
 
-std::string PrepareLine(ParsedLine& parsed, LayoutProbeProcess& layout)
+std::string PrepareLine(ParsedLine& parsed, LayoutProbeProcess& layout, const KeyboardState& state)
 {
     if (!parsed.error.empty()) {
         if (!parsed.unknownKey.empty() && DecodeUtf8(parsed.unknownKey).size() == 1)
@@ -67,10 +225,11 @@ std::string PrepareLine(ParsedLine& parsed, LayoutProbeProcess& layout)
     auto* type = handheld ? std::get_if<TypeCommand>(handheld) : nullptr;
     if (type == nullptr)
         return "";
-    const LayoutProbe* probe = layout.Get();
+    bool modesOn = IndexOf(ModesOf(state)) != 0;
+    const LayoutProbe* probe = modesOn ? layout.GetWithModes() : layout.Get();
     if (probe == nullptr)
         return "cannot type: " + layout.Error();
-    TypingPlan plan = PlanTyping(*probe, type->text, layout.Layout());
+    TypingPlan plan = PlanTyping(*probe, type->text, layout.Layout(), state);
     if (!plan.error.empty())
         return plan.error;
     for (const KeyMove& move : plan.moves)

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kbdsim/handheld/simulator.h"
 #include "kbdsim/language/parse_line.h"
 #include "kbdsim/layout/layout_probe.h"
 #include "kbdsim/layout/probe_process.h"
@@ -18,8 +19,26 @@ struct TypingPlan {
     std::vector<KeyMove> moves;
     std::string error;  // empty when every character can be typed
 };
+
+// Plans from the keyboard's state: each character by a way seen with the
+// modes that are on (Shift for a small letter under Caps Lock, the other
+// letter under the letter switch), a mode switched off and on again around
+// the characters it stands in the way of. Fewest switches first, then fewest
+// moves; the modes are left as they were found. A tapped AltGr lock is
+// cancelled first; held keys stop it.
 TypingPlan PlanTyping(const LayoutProbe& probe, const std::vector<std::uint32_t>& text,
-                      std::string_view layout);
+                      std::string_view layout, const KeyboardState& state = {});
+
+// The modes of the state that change what keys type.
+TypingModes ModesOf(const KeyboardState& state);
+
+// The state as a message names it: "" when no mode is on and no key held,
+// else " with Caps Lock on and key 83 (lshift) held", say.
+std::string StateText(const KeyboardState& state);
+
+// What a type line typed, against what it asked: its error, or empty.
+std::string CheckTyped(const std::vector<std::uint32_t>& asked,
+                       const std::vector<std::uint32_t>& delivered, const KeyboardState& state);
 
 // For a word that names no key but is one character the layout types:
 // "; on nordic ö is key 58 (tap 58, or type ö)". Empty otherwise.
@@ -29,6 +48,7 @@ std::string CharacterKeyHint(const LayoutProbe& probe, std::string_view word,
 // A parsed line made ready to run: `type` learns its key presses from the
 // layout, and a word that names no key but is a character of the layout is
 // told which key gives it. Returns the line's error, or empty.
-std::string PrepareLine(ParsedLine& parsed, LayoutProbeProcess& layout);
+std::string PrepareLine(ParsedLine& parsed, LayoutProbeProcess& layout,
+                        const KeyboardState& state = {});
 
 }  // namespace kbdsim

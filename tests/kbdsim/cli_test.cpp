@@ -715,4 +715,10 @@ TEST_F(KbdsimCli, PlanStopsAtABadLineNamingIt)
     EXPECT_NE(run.err.find("bad.kbd:2:"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("### good.kbd"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("### bad.kbd"), std::string::npos) << run.out;
+
+    // A scenario that does not type what it says it does makes no plan.
+    Outcome wrong = Run({"plan", Script("wrong.kbd", "tap a\nexpect typed \"b\"\n")});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_NE(wrong.err.find("wrong.kbd:2: expected typed \"b\""), std::string::npos) << wrong.err;
+    EXPECT_EQ(wrong.out.find("### wrong.kbd"), std::string::npos) << wrong.out;
 }

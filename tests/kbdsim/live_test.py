@@ -243,10 +243,32 @@ def test_keys_and_chart_of_the_danish_variant(kbdsim, home):
     assert '<svg' in svg and 'Danish' in svg, svg[:200]
 
 
+def test_expect_and_howto_for_the_state(kbdsim, home):
+    s = Session(kbdsim, ['--layout', 'nordic'], home)
+    s.wait_for(PROMPT)
+    s.line('type Hej')
+    s.wait_for('typed so far: "Hej"')
+    s.wait_for(PROMPT)
+    s.line('expect typed Hej')
+    s.wait_for(PROMPT)
+    s.line('expect typed Hej')  # nothing typed since the last one
+    s.wait_for('expect failed: expected typed "Hej", but "" was typed')
+    s.wait_for(PROMPT)
+    s.line('set letterswitch 1')
+    s.wait_for(PROMPT)
+    s.line('howto ø')
+    s.wait_for('the ways with the letter switch on (1):')
+    s.wait_for('ø: Ö (key 58)')
+    s.wait_for(PROMPT)
+    s.line('quit')
+    assert s.finish() == 0
+
+
 TESTS = [test_typing_help_errors_and_the_end, test_keys_and_chart_of_the_danish_variant, test_colour_on_a_terminal_and_quit,
          test_realtime_repeat_streams_until_release, test_ctrl_c_lets_go_of_held_keys,
          test_ctrl_c_ends_a_wait_not_the_session, test_type_howto_and_completion,
-         test_a_program_on_a_pipe_gets_each_commands_trace_before_the_next]
+         test_a_program_on_a_pipe_gets_each_commands_trace_before_the_next,
+         test_expect_and_howto_for_the_state]
 
 
 def main():

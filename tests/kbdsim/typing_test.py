@@ -57,6 +57,10 @@ HOWTO = [
     ('brazil', 'ç', ['ç: Ç (key 58)']),
     ('nordic-dk', 'ø', ['ø: Ø (key 58)']),
     ('nordic', '\U0001F600', ['cannot be typed']),
+    # After the dead ~ of the AltGr lock's layer on key 60 is tried, the next
+    # key is tried alone, not under the accent.
+    ('nordic', 'z', ['z: Z (key 65)']),
+    ('nordic', '<', ['<: the AltGr lock then Z (key 65)']),
 ]
 
 
