@@ -16,7 +16,7 @@ namespace kbdsim {
 
 LineRunner::Outcome LineRunner::RunLine(std::string_view line)
 {
-    ParsedLine parsed = ParseLine(line, dialect_, this);
+    ParsedLine parsed = ParseLine(line, dialect_, &keys_);
     KeyboardState state = simulator_.State();
     std::string error = PrepareLine(parsed, layout_, state);
     if (!error.empty())
@@ -104,14 +104,6 @@ void LineRunner::DrawChart(const std::string& path)
         Say("error: cannot write the chart to " + path + ": " + std::strerror(errno) + "\n");
     else
         Say("the chart of " + layout_.Layout() + " is in " + path + "\n");
-}
-
-KeyLookup::Found LineRunner::KeyOnLayout(std::string_view word)
-{
-    const LayoutProbe* probe = layout_.Get();
-    if (probe == nullptr)
-        return {};
-    return kbdsim::KeyOnLayout(*probe, word, layout_.Layout());
 }
 
 namespace {

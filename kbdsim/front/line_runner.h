@@ -11,18 +11,18 @@
 
 #include "kbdsim/handheld/simulator.h"
 #include "kbdsim/language/command_table.h"
-#include "kbdsim/language/key_lookup.h"
 #include "kbdsim/language/session.h"
+#include "kbdsim/layout/key_labels.h"
 #include "kbdsim/layout/probe_process.h"
 #include "kbdsim/render/trace_output.h"
 
 namespace kbdsim {
 
-class LineRunner : public Session, public KeyLookup {
+class LineRunner : public Session {
 public:
     LineRunner(Simulator& simulator, LayoutProbeProcess& layout, TraceOutput& output,
                const Dialect& dialect)
-        : simulator_(simulator), layout_(layout), output_(output), dialect_(dialect)
+        : simulator_(simulator), layout_(layout), output_(output), dialect_(dialect), keys_(layout)
     {
     }
 
@@ -46,9 +46,6 @@ public:
     void ListKeys() override;
     void DrawChart(const std::string& path) override;
     void Expect(const ExpectCommand& command) override;
-
-    // Key words by the labels and virtual keys of the layout loaded.
-    Found KeyOnLayout(std::string_view word) override;
 
 protected:
     ~LineRunner() = default;
@@ -75,6 +72,7 @@ private:
     std::string CheckTypeLine(const Command& command, const KeyboardState& state);
 
     const Dialect& dialect_;
+    LayoutKeys keys_;  // key words by the labels and virtual keys of the layout loaded
     bool ended_ = false;
     std::string failed_;  // the running line's failed expectation
 };

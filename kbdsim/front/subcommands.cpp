@@ -82,21 +82,6 @@ void AnswerHowTo(const LibraryChoice& library, const std::vector<std::string>& w
 
 namespace {
 
-// Key words by the labels and virtual keys of the layout, as the scenario
-// runner reads them.
-class LayoutKeys final : public KeyLookup {
-public:
-    explicit LayoutKeys(LayoutProbeProcess& layout) : layout_(layout) {}
-    Found KeyOnLayout(std::string_view word) override
-    {
-        const LayoutProbe* probe = layout_.Get();
-        return probe ? kbdsim::KeyOnLayout(*probe, word, layout_.Layout()) : Found{};
-    }
-
-private:
-    LayoutProbeProcess& layout_;
-};
-
 // The bad lines of one file, each as the scenario runner would stop on it;
 // the count of them, one for a file that cannot be read.
 std::size_t CheckScenario(const std::string& file, LayoutProbeProcess& layout, std::string& report)

@@ -169,4 +169,10 @@ std::string KeyText(const LayoutProbe& probe, std::uint8_t key)
     return label.empty() ? number : label + " (" + number + ")";
 }
 
+KeyLookup::Found LayoutKeys::KeyOnLayout(std::string_view word)
+{
+    const LayoutProbe* probe = layout_.Get();
+    return probe ? kbdsim::KeyOnLayout(*probe, word, layout_.Layout()) : Found{};
+}
+
 }  // namespace kbdsim

@@ -15,6 +15,7 @@
 
 #include "kbdsim/language/key_lookup.h"
 #include "kbdsim/layout/layout_probe.h"
+#include "kbdsim/layout/probe_process.h"
 
 namespace kbdsim {
 
@@ -35,5 +36,16 @@ KeyLookup::Found KeyOnLayout(const LayoutProbe& probe, std::string_view word,
 // A key as howto and keys show it: "E (key 35)", "digit1 (key 17)" where
 // the key has no label a scenario can use but a fixed name, "key 2" else.
 std::string KeyText(const LayoutProbe& probe, std::uint8_t key);
+
+// Key words looked up on the layout of a probe process, as scenario lines
+// are read: nothing is found while the layout cannot be probed.
+class LayoutKeys final : public KeyLookup {
+public:
+    explicit LayoutKeys(LayoutProbeProcess& layout) : layout_(layout) {}
+    Found KeyOnLayout(std::string_view word) override;
+
+private:
+    LayoutProbeProcess& layout_;
+};
 
 }  // namespace kbdsim
