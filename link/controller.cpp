@@ -68,7 +68,7 @@ bool DrainReceiveFifo()
 // buffer's end are still clocked out, so that the controller is left empty,
 // and dropped. Ends early when the controller stops answering, keeping what
 // it had stored.
-std::uint32_t ClockOutKeyCodes()
+std::uint32_t ClockOutKeyCodes(KeyCodeBuffer& buffer)
 {
     std::uint8_t received = 0;
     if (!ExchangeByte(kCommandReadKeyCodes, &received))
@@ -84,7 +84,7 @@ std::uint32_t ClockOutKeyCodes()
             break;
         if (code == kNoKeyCode || code == kNoKeyCodeReleased || stored == kKeyBatchSize)
             continue;
-        link.keyCodeBuffer[stored].store(code, std::memory_order_relaxed);
+        buffer[stored].store(code, std::memory_order_relaxed);
         ++stored;
     }
     return stored;
@@ -97,16 +97,38 @@ bool SpiTransaction(const std::uint8_t* in, std::uint32_t inSize, std::uint8_t* 
                                    bytesReturned);
 }
 
-// Takes the codes the power-on read left, if any, and copies them out. The
-// acquire exchange pairs with the read's release store of the count: the
-// codes it counts are all in place.
+// Takes the codes the power-on read left, if any, and copies them out.
 std::uint32_t TakePowerOnCodes(std::uint8_t (&codes)[kKeyBatchSize])
 {
-    std::uint32_t count = link.keyCodeCount.exchange(0, std::memory_order_acquire);
-    count = std::min(count, kKeyBatchSize);
+    std::uint32_t buffer = 0;
+    std::uint32_t count = ClaimPowerOnCodes(&buffer);
+    if (count == 0)
+        return 0;
     for (std::uint32_t i = 0; i < count; ++i)
-        codes[i] = link.keyCodeBuffer[i].load(std::memory_order_relaxed);
+        codes[i] = link.keyCodeBuffers[buffer][i].load(std::memory_order_relaxed);
+    ReleasePowerOnCodes();
     return count;
+}
+
+// The power-on codes' word: the count in bits 0-4, then a bit each for
+// the buffer they wait in, whether a fetch is copying, and its buffer.
+constexpr std::uint32_t kCountMask = 0x1F;
+constexpr std::uint32_t kBufferBit = 1u << 5;
+constexpr std::uint32_t kCopyingBit = 1u << 6;
+constexpr std::uint32_t kCopiedBit = 1u << 7;
+static_assert(kKeyBatchSize <= kCountMask);
+
+// Changes the word as `change` says, whatever another thread did to it
+// meanwhile; the word as it was before.
+template <typename Change>
+std::uint32_t UpdatePowerOnCodes(Change change, std::memory_order order)
+{
+    std::uint32_t word = link.powerOnCodes.load(std::memory_order_relaxed);
+    while (!link.powerOnCodes.compare_exchange_weak(
+        word, PackPowerOnCodes(change(UnpackPowerOnCodes(word))), order,
+        std::memory_order_relaxed)) {
+    }
+    return word;
 }
 
 }  // namespace
@@ -141,16 +163,65 @@ bool ExchangeByte(std::uint8_t send, std::uint8_t* received)
     return true;
 }
 
-// Codes still pending from an earlier read are dropped. The count publishes
-// the codes: its release store comes after the last of them, so that the
-// fetch that takes the count with acquire order sees every code it counts.
+std::uint32_t PackPowerOnCodes(const PowerOnCodes& codes)
+{
+    return (codes.count & kCountMask) | (codes.buffer != 0 ? kBufferBit : 0) |
+           (codes.copying ? kCopyingBit : 0) | (codes.copied != 0 ? kCopiedBit : 0);
+}
+
+PowerOnCodes UnpackPowerOnCodes(std::uint32_t word)
+{
+    return {word & kCountMask, (word & kBufferBit) != 0 ? 1u : 0u, (word & kCopyingBit) != 0,
+            (word & kCopiedBit) != 0 ? 1u : 0u};
+}
+
+// Codes still pending from an earlier read are dropped first, so that no
+// fetch can claim the buffer while it fills. The one filled is the one no
+// fetch is copying out of: the acquire pairs with that fetch's release, so
+// a buffer it let go is written only after its last read of it.
 void ReadKeyCodesDirect()
 {
-    link.keyCodeCount.store(0, std::memory_order_relaxed);
+    std::uint32_t before = UpdatePowerOnCodes(
+        [](PowerOnCodes codes) {
+            codes.count = 0;
+            return codes;
+        },
+        std::memory_order_acquire);
+    PowerOnCodes was = UnpackPowerOnCodes(before);
+    std::uint32_t buffer = was.copying ? 1 - was.copied : 0;
+
     SelectController(1);
-    std::uint32_t stored = ClockOutKeyCodes();
+    std::uint32_t stored = ClockOutKeyCodes(link.keyCodeBuffers[buffer]);
     SelectController(0);
-    link.keyCodeCount.store(stored, std::memory_order_release);
+
+    UpdatePowerOnCodes(
+        [buffer, stored](PowerOnCodes codes) {
+            codes.count = stored;
+            codes.buffer = buffer;
+            return codes;
+        },
+        std::memory_order_release);
+}
+
+// The acquire pairs with the read's release: every code counted is in place.
+std::uint32_t ClaimPowerOnCodes(std::uint32_t* buffer)
+{
+    PowerOnCodes claimed{};
+    UpdatePowerOnCodes(
+        [&claimed](PowerOnCodes codes) {
+            claimed = codes;
+            if (codes.count == 0)
+                return codes;
+            return PowerOnCodes{0, codes.buffer, true, codes.buffer};
+        },
+        std::memory_order_acquire);
+    *buffer = claimed.buffer;
+    return claimed.count;
+}
+
+void ReleasePowerOnCodes()
+{
+    link.powerOnCodes.fetch_and(~kCopyingBit, std::memory_order_release);
 }
 
 // Into the caller's buffer, never the shared one: a power-on read running at

@@ -59,21 +59,38 @@ inline constexpr std::uint32_t kPowerOffEnd = 0x200F;
 inline constexpr std::uint32_t kPowerOnStart = 0x2010;
 inline constexpr std::uint32_t kPowerOnEnd = 0x201F;
 
+// The power-on read's codes wait for the interrupt thread's next fetch in one
+// of two buffers, without a lock: the power handler may not wait for the
+// interrupt thread. One word says which buffer holds codes not fetched yet
+// and how many, and which buffer a fetch is copying out of; a read fills the
+// other one, so that a read that runs while a fetch copies never mixes its
+// codes into the fetch's. The read publishes its codes with a release
+// exchange of the word after the last of them, and the fetch claims them
+// with an acquire exchange before it reads them; the fetch's release when
+// it is done orders its reads before any later read's writes.
+using KeyCodeBuffer = std::atomic<std::uint8_t>[kKeyBatchSize];
+
+struct PowerOnCodes {
+    std::uint32_t count;   // codes waiting to be fetched; 0: none
+    std::uint32_t buffer;  // the buffer they wait in
+    bool copying;          // a fetch is copying codes out
+    std::uint32_t copied;  // the buffer it copies from
+};
+// The word, and back.
+std::uint32_t PackPowerOnCodes(const PowerOnCodes& codes);
+PowerOnCodes UnpackPowerOnCodes(std::uint32_t word);
+
 // Everything the controller link keeps. The windows and handles are set once
 // by StartHardware, before the interrupt thread exists (whose creation orders
 // them before everything it does), and never released.
-// keyCodeBuffer and keyCodeCount carry the power-on read's codes to the
-// interrupt thread's next fetch, without a lock: the count publishes the
-// codes (release store after them, acquire exchange before reading them), and
-// only the power-on read ever writes the buffer.
 struct LinkState {
     void* gpioWindow = nullptr;
     void* sharedPage = nullptr;
     void* controlWindow = nullptr;
     platform::Handle displayStandbyEvent = nullptr;
     platform::Handle spiDevice = nullptr;
-    std::atomic<std::uint8_t> keyCodeBuffer[kKeyBatchSize] = {};
-    std::atomic<std::uint32_t> keyCodeCount{0};
+    KeyCodeBuffer keyCodeBuffers[2] = {};
+    std::atomic<std::uint32_t> powerOnCodes{0};  // PackPowerOnCodes
 };
 extern LinkState link;
 
@@ -83,6 +100,11 @@ void SelectController(std::uint32_t select);
 // One full-duplex byte exchange; false when a poll's bound ran out.
 bool ExchangeByte(std::uint8_t send, std::uint8_t* received);
 void ReadKeyCodesDirect();
+// The two halves of taking the power-on read's codes: the claim, which gives
+// their count (0: none) and the buffer to copy them from, and the release once
+// they are copied. FetchKeyCodes does both.
+std::uint32_t ClaimPowerOnCodes(std::uint32_t* buffer);
+void ReleasePowerOnCodes();
 std::uint32_t ReadKeyCodesSpi(std::uint8_t (&codes)[kKeyBatchSize]);
 std::uint32_t SendKeyboardSetting();
 std::uint32_t FetchKeyCodes(KeyBatch& batch);

@@ -84,10 +84,10 @@ protected:
     // The codes the power-on read left for the next fetch.
     static Codes PendingCodes()
     {
+        kbd::PowerOnCodes pending = kbd::UnpackPowerOnCodes(kbd::link.powerOnCodes.load());
         Codes codes;
-        std::uint32_t count = kbd::link.keyCodeCount.load();
-        for (std::uint32_t i = 0; i < count && i < kbd::kKeyBatchSize; ++i)
-            codes.push_back(kbd::link.keyCodeBuffer[i].load());
+        for (std::uint32_t i = 0; i < pending.count && i < kbd::kKeyBatchSize; ++i)
+            codes.push_back(kbd::link.keyCodeBuffers[pending.buffer][i].load());
         return codes;
     }
 
@@ -177,6 +177,33 @@ TEST_F(LinkTest, DirectReadCodesAreFetchedWithoutSpi)
     // The code that came after the power-on read waits for the SPI driver.
     ASSERT_EQ(kbd::FetchKeyCodes(batch), 1u);
     EXPECT_EQ(Trace(), Lines{"spi 90 -> 31 ok"});
+}
+
+// A power-on read that runs while a fetch is still copying the last read's
+// codes out fills the other buffer: the fetch's codes stay whole, and the
+// next fetch hands out the new read's.
+TEST_F(LinkTest, PowerOnReadDuringACopyFillsTheOtherBuffer)
+{
+    StartHardware();
+    host::TheHandheld().controller.Queue({0x05, 0x06, 0x07});
+    kbd::ReadKeyCodesDirect();
+    std::uint32_t copied = 2;
+    ASSERT_EQ(kbd::ClaimPowerOnCodes(&copied), 3u);  // the fetch begins to copy
+
+    host::TheHandheld().controller.Queue({0x31, 0xB1});
+    kbd::ReadKeyCodesDirect();
+    EXPECT_EQ(PendingCodes(), (Codes{0x31, 0xB1}));
+    ASSERT_LT(copied, 2u);
+    for (std::uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(kbd::link.keyCodeBuffers[copied][i].load(), 0x05 + i) << "code " << i;
+    kbd::ReleasePowerOnCodes();
+
+    kbd::KeyBatch batch;
+    ASSERT_EQ(kbd::FetchKeyCodes(batch), 2u);
+    ExpectKey(batch, 0, 0x31, 0x80);
+    ExpectKey(batch, 1, 0x31, 0);
+    EXPECT_EQ(PendingCodes(), Codes{});
+    EXPECT_FALSE(kbd::UnpackPowerOnCodes(kbd::link.powerOnCodes.load()).copying);
 }
 
 TEST_F(LinkTest, DirectReadClocksOutEveryCodeButKeepsSixteen)
@@ -437,17 +464,14 @@ TEST_F(LinkTest, PowerOnReadAndFetchNeverMixCodes)
         host::SetTraceListener([](const host::TraceRecord&) {});
 
         std::atomic<bool> started{false}, done{false};
-        std::atomic<std::uint32_t> fetchesEnded{0};
-        std::thread powerHandler([&started, &done, &fetchesEnded] {
+        std::thread powerHandler([&started, &done] {
             started.store(true);
             while (!done.load()) {
                 kbd::ReadKeyCodesDirect();
-                // The next power-on waits for these to be fetched, as a
-                // second power-on would drop them, and for that fetch to
-                // have copied them out: one that ends after the count was
-                // taken has.
-                std::uint32_t ended = fetchesEnded.load();
-                while ((kbd::link.keyCodeCount.load() != 0 || fetchesEnded.load() == ended) &&
+                // The next power-on waits for a fetch to claim these, as a
+                // second power-on would drop them; it does not wait for
+                // that fetch to copy them out.
+                while (kbd::UnpackPowerOnCodes(kbd::link.powerOnCodes.load()).count != 0 &&
                        !done.load())
                     std::this_thread::yield();
             }
@@ -465,7 +489,6 @@ TEST_F(LinkTest, PowerOnReadAndFetchNeverMixCodes)
 
             kbd::KeyBatch batch;
             std::uint32_t count = kbd::FetchKeyCodes(batch);
-            fetchesEnded.fetch_add(1);
             Codes got;
             for (std::uint32_t i = 0; i < count; ++i) {
                 auto found =
