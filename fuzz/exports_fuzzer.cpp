@@ -25,7 +25,9 @@
 #include "core/core.h"
 #include "events/events.h"
 #include "fuzz/check.h"
+#include "host/handheld.h"
 #include "host/host.h"
+#include "host/trace.h"
 #include "platform/keyboard_driver.h"
 #include "platform/platform.h"
 #include "platform/virtual_keys.h"
@@ -373,11 +375,12 @@ void SetModes(FuzzedDataProvider& input)
     kbd::translation.altGrLock.store(input.ConsumeBool() ? 1 : 0);
     kbd::translation.numOverlay.store(input.ConsumeBool() ? 1 : 0);
     if (input.ConsumeBool())
-        host::TheHandheld().registry.SetDword(platform::RegistryRoot::CurrentUser, "SOFTWARE\\QZ",
-                                              "NRDkbswitch",
-                                              input.ConsumeIntegral<std::uint32_t>());
+        host::TheHandheld().registry.SetDword(
+            platform::RegistryRoot::CurrentUser, host::handheld::kLetterSwitchKey,
+            host::handheld::kLetterSwitchValue, input.ConsumeIntegral<std::uint32_t>());
     else
-        host::TheHandheld().registry.DeleteKey(platform::RegistryRoot::CurrentUser, "SOFTWARE\\QZ");
+        host::TheHandheld().registry.DeleteKey(platform::RegistryRoot::CurrentUser,
+                                               host::handheld::kLetterSwitchKey);
 }
 
 void ResetDriver()
@@ -387,6 +390,12 @@ void ResetDriver()
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    host::SetTracing(false);  // nothing here reads the trace
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

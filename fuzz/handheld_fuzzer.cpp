@@ -16,9 +16,9 @@
 // waits on the clock.
 //
 // The linker routes the interrupt thread's calls of FetchKeyCodes,
-// TranslateKeyDown and TranslateKeyUp through the wrappers below. Together
-// with the callback and the trace's acknowledgements they give one log of
-// what the thread did, in order, which is checked after every step:
+// TranslateKeyDown, TranslateKeyUp and the platform's AcknowledgeInterrupt
+// through the wrappers below. Together with the callback they give one log
+// of what the thread did, in order, which is checked after every step:
 // - a fetch hands out at most 16 keys, each a code that was queued, in the
 //   order queued (codes may be dropped, never made up, repeated or swapped);
 // - each fetched key is translated once, in order, press or release as
@@ -37,10 +37,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <initializer_list>
-#include <mutex>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -60,6 +58,7 @@
 
 extern "C" {
 // The real functions, and the wrappers the interrupt thread calls instead.
+void __real__ZN8platform20AcknowledgeInterruptEj(std::uint32_t sysIntr);
 std::uint32_t __real__ZN3kbd13FetchKeyCodesERNS_8KeyBatchE(kbd::KeyBatch& batch);
 std::int32_t __real__ZN3kbd16TranslateKeyDownEjjjPjS0_S0_(std::uint32_t, std::uint32_t,
                                                           std::uint32_t, std::uint32_t*,
@@ -87,36 +86,28 @@ Key KeyOfCode(std::uint8_t code)
 
 // ---------------------------------------------------------------- the log
 //
-// Storage is kept from one input to the next: allocations under
-// AddressSanitizer cost more than the steps they record.
+// An entry is a few words: the keys a fetch handed out and the events a
+// translation gave are kept in one list beside the entries, and an entry
+// names its stretch of it. Storage is kept from one input to the next:
+// allocations and copies under AddressSanitizer cost more than the steps
+// they record. The interrupt thread is a task of the simulated clock, run
+// on the fuzzer's own thread while a step waits for it, so the log needs no
+// lock.
 
-// Up to 16 keys, as many as a fetch or a translation can give; more are
-// counted but not kept, so that the check on the count still sees them.
-class KeyList {
-public:
-    void push_back(const Key& key)
-    {
-        if (size_ < keys_.size())
-            keys_[size_] = key;
-        ++size_;
-    }
-    const Key* begin() const { return keys_.data(); }
-    const Key* end() const { return keys_.data() + std::min<std::size_t>(size_, keys_.size()); }
-
-private:
-    std::array<Key, kbd::kKeyEventListSize> keys_{};
-    std::size_t size_ = 0;
+// Where an entry's keys lie in the log's key list.
+struct KeyRange {
+    std::uint32_t first;
+    std::uint32_t size;
 };
-static_assert(kbd::kKeyBatchSize <= kbd::kKeyEventListSize);
 
 struct Fetched {
-    KeyList keys;
-    std::uint32_t count;
+    KeyRange keys;
+    std::uint32_t count;  // as returned, which may be more than the keys kept
 };
 struct Translated {
     Key key;  // as passed
     bool down;
-    KeyList events;
+    KeyRange events;
 };
 struct Delivered {
     Key event;
@@ -127,28 +118,52 @@ struct PowerNotified {};
 using Entry = std::variant<Fetched, Translated, Delivered, Acknowledged, PowerNotified>;
 
 struct Log {
-    std::mutex lock;
     std::vector<Entry> entries;
+    std::vector<Key> keys;
+
+    void clear()
+    {
+        entries.clear();
+        keys.clear();
+    }
+    void swap(Log& other)
+    {
+        entries.swap(other.entries);
+        keys.swap(other.keys);
+    }
+    const Key* begin(KeyRange range) const { return keys.data() + range.first; }
+    const Key* end(KeyRange range) const { return keys.data() + range.first + range.size; }
 };
+
 Log& TheLog()
 {
     static Log* log = new Log;
     return *log;
 }
 
-void Record(Entry entry)
+void Record(const Entry& entry)
 {
-    std::lock_guard<std::mutex> guard(TheLog().lock);
-    TheLog().entries.push_back(std::move(entry));
+    TheLog().entries.push_back(entry);
+}
+
+// Keeps `count` keys, of which `at(i)` gives the i-th, and records the entry
+// `make` builds around them.
+template <typename At, typename Make>
+void RecordWithKeys(std::uint32_t count, At at, Make make)
+{
+    Log& log = TheLog();
+    KeyRange range{static_cast<std::uint32_t>(log.keys.size()), count};
+    for (std::uint32_t i = 0; i < count; ++i)
+        log.keys.push_back(at(i));
+    log.entries.push_back(make(range));
 }
 
 // The entries so far, valid until the next call.
-const std::vector<Entry>& TakeLog()
+const Log& TakeLog()
 {
-    static std::vector<Entry>* taken = new std::vector<Entry>;
-    std::lock_guard<std::mutex> guard(TheLog().lock);
+    static Log* taken = new Log;
     taken->clear();
-    taken->swap(TheLog().entries);
+    taken->swap(TheLog());
     return *taken;
 }
 
@@ -184,13 +199,6 @@ void Callback(std::uint32_t vkey, std::uint32_t scanCode, std::uint32_t flags)
         CheckCharacters(*answer);
 }
 
-// Runs under the emulation's lock, on the thread that acknowledged.
-void Listen(const host::TraceRecord& record)
-{
-    if (std::holds_alternative<host::AckLine>(record.body))
-        Record(Acknowledged{});
-}
-
 // ---------------------------------------------------------------- wrappers
 
 constexpr std::uint32_t kSentinel = 0x5EC7E7ED;
@@ -220,14 +228,19 @@ std::int32_t TranslateGuarded(bool down, std::uint32_t vkey, std::uint32_t scanC
         Check(v[i] == kSentinel && s[i] == kSentinel && f[i] == kSentinel,
               "a translation wrote past its events");
 
-    Translated entry{{vkey, scanCode, flags}, down, {}};
     for (std::int32_t i = 0; i < count; ++i) {
         vkeys[i] = v[i];
         scanCodes[i] = s[i];
         stateFlags[i] = f[i];
-        entry.events.push_back({v[i], s[i], f[i]});
     }
-    Record(std::move(entry));
+    RecordWithKeys(
+        static_cast<std::uint32_t>(count),
+        [](std::uint32_t i) {
+            return Key{v[i], s[i], f[i]};
+        },
+        [&](KeyRange events) {
+            return Translated{{vkey, scanCode, flags}, down, events};
+        });
     return count;
 }
 
@@ -236,11 +249,23 @@ std::int32_t TranslateGuarded(bool down, std::uint32_t vkey, std::uint32_t scanC
 extern "C" std::uint32_t __wrap__ZN3kbd13FetchKeyCodesERNS_8KeyBatchE(kbd::KeyBatch& batch)
 {
     std::uint32_t count = __real__ZN3kbd13FetchKeyCodesERNS_8KeyBatchE(batch);
-    Fetched entry{{}, count};
-    for (std::uint32_t i = 0; i < count && i < kbd::kKeyBatchSize; ++i)
-        entry.keys.push_back({batch.vkeys[i], batch.scanCodes[i], batch.stateFlags[i]});
-    Record(std::move(entry));
+    // Keys past the batch's end are counted but not kept, so that the check
+    // on the count still sees them.
+    RecordWithKeys(
+        std::min(count, kbd::kKeyBatchSize),
+        [&batch](std::uint32_t i) {
+            return Key{batch.vkeys[i], batch.scanCodes[i], batch.stateFlags[i]};
+        },
+        [count](KeyRange keys) {
+            return Fetched{keys, count};
+        });
     return count;
+}
+
+extern "C" void __wrap__ZN8platform20AcknowledgeInterruptEj(std::uint32_t sysIntr)
+{
+    Record(Acknowledged{});
+    __real__ZN8platform20AcknowledgeInterruptEj(sysIntr);
 }
 
 extern "C" std::int32_t __wrap__ZN3kbd16TranslateKeyDownEjjjPjS0_S0_(
@@ -270,11 +295,10 @@ public:
         head_ = 0;
     }
     void push_back(const Key& key) { keys_.push_back(key); }
-    template <typename Keys>
-    void assign(const Keys& keys)
+    void assign(const Key* begin, const Key* end)
     {
         clear();
-        keys_.insert(keys_.end(), keys.begin(), keys.end());
+        keys_.insert(keys_.end(), begin, end);
     }
     bool empty() const { return head_ == keys_.size(); }
     const Key& front() const { return keys_[head_]; }
@@ -310,10 +334,12 @@ public:
             queued_.push_back(KeyOfCode(code));
     }
 
-    void Read(const std::vector<Entry>& entries)
+    void Read(const Log& log)
     {
-        for (const Entry& entry : entries)
+        log_ = &log;
+        for (const Entry& entry : log.entries)
             std::visit([this](const auto& e) { On(e); }, entry);
+        log_ = nullptr;
     }
 
     std::uint32_t fetches() const { return fetches_; }
@@ -331,15 +357,15 @@ private:
     {
         CheckIdle();
         Check(fetched.count <= kbd::kKeyBatchSize, "a fetch handed out more than 16 keys");
-        for (const Key& key : fetched.keys) {
+        for (const Key* key = log_->begin(fetched.keys); key != log_->end(fetched.keys); ++key) {
             // Codes may have been dropped on the way, never made up or
             // reordered.
-            while (!queued_.empty() && !(queued_.front() == key))
+            while (!queued_.empty() && !(queued_.front() == *key))
                 queued_.pop_front();
             Check(!queued_.empty(), "a fetched key was never queued, or came twice");
             queued_.pop_front();
         }
-        batch_.assign(fetched.keys);
+        batch_.assign(log_->begin(fetched.keys), log_->end(fetched.keys));
         inBatch_ = true;
         ++fetches_;
     }
@@ -361,7 +387,7 @@ private:
             Check(repeating_, "a repeat after a release or a power notification");
             Check(translated.key == repeatKey_, "a repeat of another key than the last pressed");
         }
-        eventsDue_.assign(translated.events);
+        eventsDue_.assign(log_->begin(translated.events), log_->end(translated.events));
     }
 
     void On(const Delivered& delivered)
@@ -393,6 +419,7 @@ private:
         repeating_ = false;
     }
 
+    const Log* log_ = nullptr;  // the log being read: its keys
     KeyQueue queued_;
     KeyQueue batch_;
     KeyQueue eventsDue_;
@@ -439,7 +466,9 @@ void CheckTranslationState()
     for (std::uint32_t i = 0; i < kbd::kDisplayAdjustKeyCount; ++i)
         Check(oneOf(t.adjustKeySent[i], {0, kbd::kLayout.displayAdjustVKeys[i]}),
               "a display-adjust key recorded as another key");
-    Check(kbd::link.keyCodeCount.load() <= kbd::kKeyBatchSize, "more codes pending than fit");
+    kbd::PowerOnCodes pending = kbd::UnpackPowerOnCodes(kbd::link.powerOnCodes.load());
+    Check(pending.count <= kbd::kKeyBatchSize, "more codes pending than fit");
+    Check(!pending.copying, "a fetch left the power-on codes claimed");
 }
 
 // Between steps no frame is in progress, and the driver never wrote to the
@@ -675,7 +704,7 @@ void ResetDriver()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     host::ResetEmulation();
-    host::SetTraceListener(Listen);
+    host::SetTracing(false);  // the log above is all this fuzzer reads
     Check(KeybdDriverInitializeEx(Callback) == 1, "the driver did not start");
     host::WaitUntilIdle();
     return 0;

@@ -131,7 +131,8 @@ void Controller::DeselectLocked()
     if (!selected_)
         return;
     selected_ = false;
-    TraceLocked(FrameLine{frameSent_, frameReceived_});
+    if (TracingLocked())
+        TraceLocked(FrameLine{frameSent_, frameReceived_});
 }
 
 // Noise on the receive line takes the place of a byte as soon as it is read.
@@ -221,13 +222,14 @@ void Controller::ClearGpioLocked(std::uint32_t lines)
 
 // ---------------------------------------------------------------- through the SPI driver
 
-std::vector<std::uint8_t> Controller::HandOutCodesLocked(std::uint32_t most)
+std::uint32_t Controller::HandOutCodesLocked(std::uint8_t* codes, std::uint32_t most)
 {
-    std::size_t n = std::min<std::size_t>(held_.size(), most);
-    std::vector<std::uint8_t> codes(held_.begin(), held_.begin() + n);
-    for (std::size_t i = 0; i < n; ++i)
+    std::uint32_t n = 0;
+    for (; n < most && !held_.empty(); ++n) {
+        codes[n] = held_.front();
         held_.pop_front();
-    return codes;
+    }
+    return n;
 }
 
 void Controller::TakeSettingLocked(std::uint32_t setting)

@@ -32,8 +32,7 @@ public:
     // Whether the chip select is low: a frame is in progress.
     bool Selected();
 
-    // ---------------------------------------------------------------- the direct path, under the
-    // lock
+    // ------------------------------------------------ the direct path, under the lock
     std::uint32_t ReadSspDataLocked();
     std::uint32_t ReadSspStatusLocked() const;
     void WriteSspDataLocked(std::uint32_t value);
@@ -41,17 +40,18 @@ public:
     void SetGpioLocked(std::uint32_t lines);
     void ClearGpioLocked(std::uint32_t lines);
 
-    // ---------------------------------------------------------------- through the SPI driver,
-    // under the lock Hands out at most `most` held codes, oldest first.
-    std::vector<std::uint8_t> HandOutCodesLocked(std::uint32_t most);
+    // ------------------------------------------------ through the SPI driver, under the lock
+    // Hands out at most `most` held codes, oldest first, into `codes`; how
+    // many it handed out.
+    std::uint32_t HandOutCodesLocked(std::uint8_t* codes, std::uint32_t most);
     void TakeSettingLocked(std::uint32_t setting);
     // The SPI read of the interrupt in service failed, or found no SPI
     // driver: what it left behind waits for the next interrupt.
     void ReadFailedLocked();
 
-    // ---------------------------------------------------------------- the interrupt line, under
-    // the lock The driver acknowledged the keyboard interrupt: whether the line is still raised, so
-    // that the interrupt fires again at once.
+    // ------------------------------------------------ the interrupt line, under the lock
+    // The driver acknowledged the keyboard interrupt: whether the line is
+    // still raised, so that the interrupt fires again at once.
     bool InterruptAcknowledgedLocked();
 
 private:

@@ -179,15 +179,15 @@ bool NextDeadline(std::uint64_t limit, std::uint64_t* deadline)
     return found;
 }
 
+// In the order the waits began. Each wake-up takes its waiter off the list,
+// so the search starts again; the list is a few waits long.
 void FireTimeOutsLocked(std::uint64_t now)
 {
-    std::vector<Waiter*> due;
-    for (Waiter* waiter : Sched().waiters) {
-        if (waiter->timed && waiter->deadline <= now)
-            due.push_back(waiter);
-    }
-    for (Waiter* waiter : due)
-        WakeLocked(waiter, platform::kWaitTimedOut);
+    std::vector<Waiter*>& waiters = Sched().waiters;
+    auto due = [now](const Waiter* waiter) { return waiter->timed && waiter->deadline <= now; };
+    for (auto found = std::find_if(waiters.begin(), waiters.end(), due); found != waiters.end();
+         found = std::find_if(waiters.begin(), waiters.end(), due))
+        WakeLocked(*found, platform::kWaitTimedOut);
 }
 
 // ---------------------------------------------------------------- waits

@@ -23,9 +23,8 @@ bool SpiDriver::TransactionLocked(Controller& controller, std::uint32_t code, co
                                   std::uint32_t* bytesReturned)
 {
     const auto* input = static_cast<const std::uint8_t*>(in);
-    SpiLine line{{}, {}, false};
-    if (input)
-        line.in.assign(input, input + inSize);
+    auto* codes = static_cast<std::uint8_t*>(out);
+    std::uint32_t handedOut = 0;
     std::uint32_t& failures = FaultsLocked().spiFailures;
 
     bool ok = code == handheld::kSpiTransaction && input && inSize >= 1;
@@ -34,22 +33,27 @@ bool SpiDriver::TransactionLocked(Controller& controller, std::uint32_t code, co
         ok = false;
     }
     bool readsCodes = input && inSize >= 1 && input[0] == handheld::kReadKeyCodes;
-    if (ok && readsCodes && out) {
-        line.out = controller.HandOutCodesLocked(std::min(outSize, handheld::kSpiMaxCodes));
-        if (!line.out.empty())
-            std::memcpy(out, line.out.data(), line.out.size());
+    if (ok && readsCodes && codes) {
+        std::uint8_t handed[handheld::kSpiMaxCodes];
+        handedOut =
+            controller.HandOutCodesLocked(handed, std::min(outSize, handheld::kSpiMaxCodes));
+        std::memcpy(codes, handed, handedOut);
     } else if (ok && input[0] == handheld::kKeyboardSetting) {
         if (inSize >= 3)
             controller.TakeSettingLocked((std::uint32_t{input[1]} << 8) | input[2]);
     }
     if (!ok && readsCodes)
         controller.ReadFailedLocked();
-    line.ok = ok;
     // A failed transaction's count means nothing: it is left claiming the
     // whole buffer, so that a caller that trusted it would show.
     if (bytesReturned)
-        *bytesReturned = ok ? static_cast<std::uint32_t>(line.out.size()) : outSize;
-    TraceLocked(std::move(line));
+        *bytesReturned = ok ? handedOut : outSize;
+    if (TracingLocked()) {
+        SpiLine line{{}, {codes, codes + handedOut}, ok};
+        if (input)
+            line.in.assign(input, input + inSize);
+        TraceLocked(std::move(line));
+    }
     return ok;
 }
 

@@ -9,6 +9,7 @@ namespace host {
 namespace {
 
 struct TraceStore {
+    bool on = true;
     std::vector<TraceRecord> records;
     std::function<void(const TraceRecord&)> listener;
 };
@@ -31,10 +32,17 @@ const char* TraceKindName(const TraceBody& body)
     return kNames[body.index()];
 }
 
+bool TracingLocked()
+{
+    return Store().on;
+}
+
 void TraceLocked(TraceBody body)
 {
-    TraceRecord record{NowLocked(), std::move(body)};
     TraceStore& store = Store();
+    if (!store.on)
+        return;
+    TraceRecord record{NowLocked(), std::move(body)};
     if (store.listener)
         store.listener(record);
     else
@@ -64,6 +72,12 @@ void SetTraceListener(std::function<void(const TraceRecord&)> listener)
 {
     Guard lock;
     Store().listener = std::move(listener);
+}
+
+void SetTracing(bool on)
+{
+    Guard lock;
+    Store().on = on;
 }
 
 }  // namespace host

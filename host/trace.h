@@ -90,10 +90,18 @@ void Trace(TraceBody body);
 std::vector<TraceRecord> TakeTrace();
 void SetTraceListener(std::function<void(const TraceRecord&)> listener);
 
+// Tracing is on from the start. Off, no record is made, kept or heard, and
+// the models skip building the lines that cost an allocation: for runs that
+// read no trace, such as the fuzzers.
+void SetTracing(bool on);
+
 // ---------------------------------------------------------------- for the models
 // Trace, under the lock: the device models and the platform's objects record
 // their lines this way.
 void TraceLocked(TraceBody body);
+// Whether a record would be made; a model checks it before it builds a line
+// with byte lists or names.
+bool TracingLocked();
 // Forgets the records not taken yet.
 void DiscardTraceLocked();
 

@@ -33,7 +33,8 @@ std::uint32_t Windows::FindLocked(const char* className, const char* windowName)
 bool Windows::PostLocked(std::uint32_t handle, std::uint32_t message, const SharedPage& page) const
 {
     bool delivered = ExistsLocked(handle, page);
-    TraceLocked(MessageLine{handle, NameLocked(handle), message, delivered});
+    if (TracingLocked())
+        TraceLocked(MessageLine{handle, NameLocked(handle), message, delivered});
     return delivered;
 }
 
