@@ -221,7 +221,12 @@ std::uint32_t ClaimPowerOnCodes(std::uint32_t* buffer)
 
 void ReleasePowerOnCodes()
 {
-    link.powerOnCodes.fetch_and(~kCopyingBit, std::memory_order_release);
+    UpdatePowerOnCodes(
+        [](PowerOnCodes codes) {
+            codes.copying = false;
+            return codes;
+        },
+        std::memory_order_release);
 }
 
 // Into the caller's buffer, never the shared one: a power-on read running at
