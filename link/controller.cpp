@@ -110,23 +110,14 @@ std::uint32_t TakePowerOnCodes(std::uint8_t (&codes)[kKeyBatchSize])
     return count;
 }
 
-// The power-on codes' word: the count in bits 0-4, then a bit each for
-// the buffer they wait in, whether a fetch is copying, and its buffer.
-constexpr std::uint32_t kCountMask = 0x1F;
-constexpr std::uint32_t kBufferBit = 1u << 5;
-constexpr std::uint32_t kCopyingBit = 1u << 6;
-constexpr std::uint32_t kCopiedBit = 1u << 7;
-static_assert(kKeyBatchSize <= kCountMask);
-
-// Changes the word as `change` says, whatever another thread did to it
-// meanwhile; the word as it was before.
-template <typename Change>
-std::uint32_t UpdatePowerOnCodes(Change change, std::memory_order order)
+// Keeps the bits of the power-on codes' word that `keep` has and sets those
+// of `set`, whatever another thread did to the word meanwhile; the word as
+// it was. Acquire and release at once, as each caller needs one of them.
+std::uint32_t UpdatePowerOnCodes(std::uint32_t keep, std::uint32_t set)
 {
     std::uint32_t word = link.powerOnCodes.load(std::memory_order_relaxed);
     while (!link.powerOnCodes.compare_exchange_weak(
-        word, PackPowerOnCodes(change(UnpackPowerOnCodes(word))), order,
-        std::memory_order_relaxed)) {
+        word, (word & keep) | set, std::memory_order_acq_rel, std::memory_order_relaxed)) {
     }
     return word;
 }
@@ -163,70 +154,41 @@ bool ExchangeByte(std::uint8_t send, std::uint8_t* received)
     return true;
 }
 
-std::uint32_t PackPowerOnCodes(const PowerOnCodes& codes)
-{
-    return (codes.count & kCountMask) | (codes.buffer != 0 ? kBufferBit : 0) |
-           (codes.copying ? kCopyingBit : 0) | (codes.copied != 0 ? kCopiedBit : 0);
-}
-
-PowerOnCodes UnpackPowerOnCodes(std::uint32_t word)
-{
-    return {word & kCountMask, (word & kBufferBit) != 0 ? 1u : 0u, (word & kCopyingBit) != 0,
-            (word & kCopiedBit) != 0 ? 1u : 0u};
-}
-
 // Codes still pending from an earlier read are dropped first, so that no
 // fetch can claim the buffer while it fills. The one filled is the one no
 // fetch is copying out of: the acquire pairs with that fetch's release, so
 // a buffer it let go is written only after its last read of it.
 void ReadKeyCodesDirect()
 {
-    std::uint32_t before = UpdatePowerOnCodes(
-        [](PowerOnCodes codes) {
-            codes.count = 0;
-            return codes;
-        },
-        std::memory_order_acquire);
-    PowerOnCodes was = UnpackPowerOnCodes(before);
-    std::uint32_t buffer = was.copying ? 1 - was.copied : 0;
+    std::uint32_t was = UpdatePowerOnCodes(~kPendingCountMask, 0);
+    std::uint32_t buffer = (was & kCopyingBit) != 0 && (was & kCopiedBufferBit) == 0 ? 1 : 0;
 
     SelectController(1);
     std::uint32_t stored = ClockOutKeyCodes(link.keyCodeBuffers[buffer]);
     SelectController(0);
 
-    UpdatePowerOnCodes(
-        [buffer, stored](PowerOnCodes codes) {
-            codes.count = stored;
-            codes.buffer = buffer;
-            return codes;
-        },
-        std::memory_order_release);
+    UpdatePowerOnCodes(kCopyingBit | kCopiedBufferBit,
+                       stored | (buffer != 0 ? kPendingBufferBit : 0));
 }
 
 // The acquire pairs with the read's release: every code counted is in place.
 std::uint32_t ClaimPowerOnCodes(std::uint32_t* buffer)
 {
-    PowerOnCodes claimed{};
-    UpdatePowerOnCodes(
-        [&claimed](PowerOnCodes codes) {
-            claimed = codes;
-            if (codes.count == 0)
-                return codes;
-            return PowerOnCodes{0, codes.buffer, true, codes.buffer};
-        },
-        std::memory_order_acquire);
-    *buffer = claimed.buffer;
-    return claimed.count;
+    std::uint32_t word = link.powerOnCodes.load(std::memory_order_relaxed);
+    std::uint32_t claimed;
+    do {
+        if ((word & kPendingCountMask) == 0)
+            return 0;
+        claimed = kCopyingBit | ((word & kPendingBufferBit) != 0 ? kCopiedBufferBit : 0);
+    } while (!link.powerOnCodes.compare_exchange_weak(word, claimed, std::memory_order_acquire,
+                                                      std::memory_order_relaxed));
+    *buffer = (word & kPendingBufferBit) != 0 ? 1 : 0;
+    return word & kPendingCountMask;
 }
 
 void ReleasePowerOnCodes()
 {
-    UpdatePowerOnCodes(
-        [](PowerOnCodes codes) {
-            codes.copying = false;
-            return codes;
-        },
-        std::memory_order_release);
+    UpdatePowerOnCodes(~kCopyingBit, 0);
 }
 
 // Into the caller's buffer, never the shared one: a power-on read running at

@@ -70,15 +70,25 @@ inline constexpr std::uint32_t kPowerOnEnd = 0x201F;
 // it is done orders its reads before any later read's writes.
 using KeyCodeBuffer = std::atomic<std::uint8_t>[kKeyBatchSize];
 
+// The word's bits.
+inline constexpr std::uint32_t kPendingCountMask = 0x1F;     // codes waiting; 0: none
+inline constexpr std::uint32_t kPendingBufferBit = 1u << 5;  // set: they wait in buffer 1
+inline constexpr std::uint32_t kCopyingBit = 1u << 6;        // a fetch is copying codes out
+inline constexpr std::uint32_t kCopiedBufferBit = 1u << 7;   // set: it copies from buffer 1
+static_assert(kKeyBatchSize <= kPendingCountMask);
+
+// The word, read out: for the tests and the fuzzers.
 struct PowerOnCodes {
     std::uint32_t count;   // codes waiting to be fetched; 0: none
     std::uint32_t buffer;  // the buffer they wait in
     bool copying;          // a fetch is copying codes out
     std::uint32_t copied;  // the buffer it copies from
 };
-// The word, and back.
-std::uint32_t PackPowerOnCodes(const PowerOnCodes& codes);
-PowerOnCodes UnpackPowerOnCodes(std::uint32_t word);
+inline PowerOnCodes UnpackPowerOnCodes(std::uint32_t word)
+{
+    return {word & kPendingCountMask, (word & kPendingBufferBit) != 0 ? 1u : 0u,
+            (word & kCopyingBit) != 0, (word & kCopiedBufferBit) != 0 ? 1u : 0u};
+}
 
 // Everything the controller link keeps. The windows and handles are set once
 // by StartHardware, before the interrupt thread exists (whose creation orders
@@ -90,7 +100,7 @@ struct LinkState {
     platform::Handle displayStandbyEvent = nullptr;
     platform::Handle spiDevice = nullptr;
     KeyCodeBuffer keyCodeBuffers[2] = {};
-    std::atomic<std::uint32_t> powerOnCodes{0};  // PackPowerOnCodes
+    std::atomic<std::uint32_t> powerOnCodes{0};  // the word above
 };
 extern LinkState link;
 
