@@ -64,10 +64,11 @@ inline constexpr std::uint32_t kPowerOnEnd = 0x201F;
 // interrupt thread. One word says which buffer holds codes not fetched yet
 // and how many, and which buffer a fetch is copying out of; a read fills the
 // other one, so that a read that runs while a fetch copies never mixes its
-// codes into the fetch's. The read publishes its codes with a release
-// exchange of the word after the last of them, and the fetch claims them
-// with an acquire exchange before it reads them; the fetch's release when
-// it is done orders its reads before any later read's writes.
+// codes into the fetch's. Every change of the word is a compare-exchange:
+// the read publishes its codes with release order after the last of them,
+// and the fetch claims them with acquire order before it reads them; the
+// fetch's release when it is done orders its reads before any later read's
+// writes.
 using KeyCodeBuffer = std::atomic<std::uint8_t>[kKeyBatchSize];
 
 // The word's bits.
@@ -77,7 +78,7 @@ inline constexpr std::uint32_t kCopyingBit = 1u << 6;        // a fetch is copyi
 inline constexpr std::uint32_t kCopiedBufferBit = 1u << 7;   // set: it copies from buffer 1
 static_assert(kKeyBatchSize <= kPendingCountMask);
 
-// The word, read out: for the tests and the fuzzers.
+// The word, read out.
 struct PowerOnCodes {
     std::uint32_t count;   // codes waiting to be fetched; 0: none
     std::uint32_t buffer;  // the buffer they wait in
