@@ -37,7 +37,9 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <variant>
@@ -201,7 +203,24 @@ void Callback(std::uint32_t vkey, std::uint32_t scanCode, std::uint32_t flags)
 
 // ---------------------------------------------------------------- wrappers
 
+// Every slot of a translation's arrays before the call: a value no event
+// word, scan code or flag takes.
 constexpr std::uint32_t kSentinel = 0x5EC7E7ED;
+constexpr std::uint32_t kSlots = kbd::kKeyEventListSize;
+constexpr std::array<std::uint32_t, kSlots> kSentinels = [] {
+    std::array<std::uint32_t, kSlots> slots{};
+    slots.fill(kSentinel);
+    return slots;
+}();
+
+// Whether the slots from `first` on still hold the sentinel. Compared as
+// memory, as the arrays are filled: slot by slot, every access is checked by
+// AddressSanitizer, and this runs for every press and release.
+bool UnwrittenFrom(const std::uint32_t* slots, std::uint32_t first)
+{
+    return std::memcmp(slots + first, kSentinels.data() + first,
+                       (kSlots - first) * sizeof(std::uint32_t)) == 0;
+}
 
 // One translation into arrays of exactly the caller's 16 slots, every slot
 // holding a sentinel: a slot written at or past the count shows, and a write
@@ -210,12 +229,11 @@ std::int32_t TranslateGuarded(bool down, std::uint32_t vkey, std::uint32_t scanC
                               std::uint32_t flags, std::uint32_t* vkeys, std::uint32_t* scanCodes,
                               std::uint32_t* stateFlags)
 {
-    constexpr std::uint32_t n = kbd::kKeyEventListSize;
-    static std::uint32_t* v = new std::uint32_t[n];
-    static std::uint32_t* s = new std::uint32_t[n];
-    static std::uint32_t* f = new std::uint32_t[n];
-    for (std::uint32_t i = 0; i < n; ++i)
-        v[i] = s[i] = f[i] = kSentinel;
+    static std::uint32_t* v = new std::uint32_t[kSlots];
+    static std::uint32_t* s = new std::uint32_t[kSlots];
+    static std::uint32_t* f = new std::uint32_t[kSlots];
+    for (std::uint32_t* slots : {v, s, f})
+        std::memcpy(slots, kSentinels.data(), sizeof kSentinels);
 
     std::int32_t count =
         down ? __real__ZN3kbd16TranslateKeyDownEjjjPjS0_S0_(vkey, scanCode, flags, v, s, f)
@@ -224,9 +242,9 @@ std::int32_t TranslateGuarded(bool down, std::uint32_t vkey, std::uint32_t scanC
         static_cast<std::int32_t>(down ? kbd::kMaxKeyDownEvents : kbd::kMaxKeyUpEvents);
     Check(count >= 0 && count <= limit,
           down ? "a key-down gave more than 5 events" : "a key-up gave more than 3 events");
-    for (std::uint32_t i = static_cast<std::uint32_t>(count); i < n; ++i)
-        Check(v[i] == kSentinel && s[i] == kSentinel && f[i] == kSentinel,
-              "a translation wrote past its events");
+    const auto unwritten = static_cast<std::uint32_t>(count);
+    Check(UnwrittenFrom(v, unwritten) && UnwrittenFrom(s, unwritten) && UnwrittenFrom(f, unwritten),
+          "a translation wrote past its events");
 
     for (std::int32_t i = 0; i < count; ++i) {
         vkeys[i] = v[i];
@@ -483,6 +501,14 @@ void CheckLinkAtRest()
 // ---------------------------------------------------------------- steps
 
 constexpr std::size_t kLargestBatch = 40;  // more than one fetch holds
+
+// Where a step's codes are kept: made once, as allocations under
+// AddressSanitizer cost more than the steps.
+std::vector<std::uint8_t>& StepCodes()
+{
+    static auto* codes = new std::vector<std::uint8_t>(kLargestBatch);
+    return *codes;
+}
 constexpr std::uint64_t kLongestPause = 2000;
 
 class Handheld {
@@ -502,12 +528,12 @@ public:
                 Queue(Codes(1));
                 break;
             case 2:
-                Interrupt({});
+                Interrupt(CodesOf({}));
                 break;
             case 3: {
                 std::uint8_t key = input_.ConsumeIntegralInRange<std::uint8_t>(0, 127);
-                Interrupt({key});
-                Interrupt({static_cast<std::uint8_t>(key | 0x80)});
+                Interrupt(CodesOf({key}));
+                Interrupt(CodesOf({static_cast<std::uint8_t>(key | 0x80)}));
                 break;
             }
             case 4:
@@ -545,10 +571,20 @@ public:
     }
 
 private:
-    std::vector<std::uint8_t> Codes(std::size_t least)
+    // A step's codes, read from the input into storage kept from step to
+    // step and input to input, valid until the next step's.
+    const std::vector<std::uint8_t>& Codes(std::size_t least)
     {
         std::size_t n = input_.ConsumeIntegralInRange(least, kLargestBatch);
-        return input_.ConsumeBytes<std::uint8_t>(n);
+        codes_.resize(n);
+        codes_.resize(input_.ConsumeData(codes_.data(), n));
+        return codes_;
+    }
+
+    const std::vector<std::uint8_t>& CodesOf(std::initializer_list<std::uint8_t> codes)
+    {
+        codes_.assign(codes);
+        return codes_;
     }
 
     void Queue(const std::vector<std::uint8_t>& codes)
@@ -685,6 +721,7 @@ private:
 
     FuzzedDataProvider& input_;
     Checker& checker_;
+    std::vector<std::uint8_t>& codes_ = StepCodes();
     bool stalled_ = false;            // a fault that stalls the link for good may be set
     bool stalledPowerOnRan_ = false;  // a power-on has met such a fault in this input
 };

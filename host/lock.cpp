@@ -4,6 +4,8 @@
 
 namespace host {
 
+constinit std::atomic<bool> drivenByOneThread{true};
+
 std::mutex& EmulationLock()
 {
     // Constructed once and never destroyed, so that the driver's thread,

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <thread>
 #include <utility>
 
@@ -27,8 +26,6 @@ struct Waiter {
     std::condition_variable wake;  // what an operating-system thread blocks on
 };
 
-constinit std::atomic<bool> drivenByOneThread{true};
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -41,9 +38,12 @@ struct Scheduler {
     int runnable = 0;  // platform threads neither waiting nor ended, tasks ready to run included
     std::condition_variable idle;
     bool systemThreads = false;  // start operating-system threads with the simulated clock too
-    std::deque<ScheduledThread*> ready;  // tasks woken and not resumed yet, in the order woken
-    bool resuming = false;               // some thread is running the ready tasks
-    std::vector<Waiter*> waiters;        // every wait in progress, in the order they began
+    // Tasks woken and not resumed yet, in the order woken. A few at most: a
+    // vector keeps its storage, where a deque takes and frees a block as the
+    // queue moves along.
+    std::vector<ScheduledThread*> ready;
+    bool resuming = false;         // some thread is running the ready tasks
+    std::vector<Waiter*> waiters;  // every wait in progress, in the order they began
     std::uint64_t driverThreadWakeups = 0;
 };
 
@@ -125,7 +125,7 @@ void RunReadyTasksLocked(std::unique_lock<std::mutex>& lock)
     s.resuming = true;
     while (!s.ready.empty()) {
         ScheduledThread* thread = s.ready.front();
-        s.ready.pop_front();
+        s.ready.erase(s.ready.begin());
         lock.unlock();
         ResumeTask(thread);
         lock.lock();

@@ -18,7 +18,6 @@
 // the count of runnable threads.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -59,25 +58,10 @@ void WaitUntilIdle();
 //
 // Asking for them also says that several threads may drive the emulation at
 // once. Until then, with the simulated clock, the emulation takes it that
-// one thread drives it at a time (tasks run on that thread), and register
-// accesses, the driver's tightest loops, skip the lock (see
-// DrivenByOneThread). A test whose own threads call in at once asks first.
+// one thread drives it at a time (tasks run on that thread), and its lock
+// takes nothing (see DrivenByOneThread in lock.h). A test whose own threads
+// call in at once asks first.
 void UseSystemThreads(bool use);
-
-// The answer of DrivenByOneThread, kept by the scheduler: written under the
-// lock whenever the mode changes, read without it. A thread that calls in
-// gets there after whatever set the mode it runs under (it was started, or
-// joined, after), so a relaxed load sees that value.
-extern std::atomic<bool> drivenByOneThread;
-
-// Whether one thread at a time drives the emulation: the simulated clock,
-// system threads never asked for and none ever started. The platform's
-// register accesses then need no lock; every other use of the emulation
-// still takes it.
-inline bool DrivenByOneThread()
-{
-    return drivenByOneThread.load(std::memory_order_relaxed);
-}
 
 // How many waits of threads started through the platform have returned,
 // for whatever reason, since the emulation started (or was last reset).

@@ -1,5 +1,5 @@
-// The simulated handheld: its register bus, its devices by name and its
-// interrupt lines.
+// The simulated handheld: its devices by name and its interrupt lines. Its
+// register bus is in register_bus.cpp.
 
 #include "host/simulated_handheld.h"
 
@@ -14,11 +14,6 @@ namespace {
 
 using namespace handheld;
 
-bool InSharedPage(std::uint32_t address)
-{
-    return address >= kSharedPageBase && address < kSharedPageBase + kSharedPageSize;
-}
-
 // A key-code read through the SPI driver.
 bool ReadsKeyCodes(std::uint32_t code, const void* in, std::uint32_t inSize)
 {
@@ -27,43 +22,6 @@ bool ReadsKeyCodes(std::uint32_t code, const void* in, std::uint32_t inSize)
 }
 
 }  // namespace
-
-std::uint32_t Handheld::ReadLocked(std::uint32_t address, unsigned width)
-{
-    if (address == kSspData)
-        return controller.ReadSspDataLocked();
-    if (address == kSspStatus)
-        return controller.ReadSspStatusLocked();
-    if (address == kGpioLevel)
-        return controller.ReadGpioLevelLocked();
-    if (InSharedPage(address))
-        return sharedPage.ReadLocked(address - kSharedPageBase, width);
-    if (address == kPowerSequenceRegister)
-        return powerSequence_;
-    ++strayAccesses_;
-    return 0;
-}
-
-void Handheld::WriteLocked(std::uint32_t address, std::uint32_t value)
-{
-    if (address == kSspData) {
-        controller.WriteSspDataLocked(value);
-    } else if (address == kGpioSet) {
-        controller.SetGpioLocked(value);
-    } else if (address == kGpioClear) {
-        controller.ClearGpioLocked(value);
-    } else if (address == kGpioEdgeDetect) {
-        TraceLocked(RegisterLine{address, value});
-    } else if (InSharedPage(address)) {
-        sharedPage.WriteLocked(address - kSharedPageBase, value, 4);
-        TraceLocked(RegisterLine{address, value});
-    } else if (address == kPowerSequenceRegister) {
-        powerSequence_ = value;
-        TraceLocked(RegisterLine{address, value});
-    } else {
-        ++strayAccesses_;
-    }
-}
 
 std::uint32_t Handheld::StrayAccesses()
 {
