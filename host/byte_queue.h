@@ -19,6 +19,12 @@ public:
     const std::uint8_t* begin() const { return bytes_.data() + head_; }
     const std::uint8_t* end() const { return bytes_.data() + bytes_.size(); }
 
+    // Empty, keeping the storage.
+    void clear()
+    {
+        bytes_.clear();
+        head_ = 0;
+    }
     void push_back(std::uint8_t byte) { bytes_.push_back(byte); }
     void append(const std::vector<std::uint8_t>& bytes)
     {
@@ -28,8 +34,7 @@ public:
     {
         ++head_;
         if (head_ == bytes_.size()) {
-            bytes_.clear();
-            head_ = 0;
+            clear();
         } else if (head_ * 2 >= bytes_.size() && head_ >= kCompactAfter) {
             bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(head_));
             head_ = 0;

@@ -3,6 +3,7 @@
 #include "host/controller.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "host/faults.h"
 #include "host/handheld.h"
@@ -254,6 +255,25 @@ bool Controller::InterruptAcknowledgedLocked()
     bool raiseAgain = !held_.empty() && !readFailed_;
     readFailed_ = false;
     return raiseAgain;
+}
+
+// ---------------------------------------------------------------- reset
+
+// The models are reset before every fuzz input; growing the byte stores
+// again each time would cost more, under AddressSanitizer, than the input's
+// steps. So a fresh controller takes over the old one's storage, emptied.
+void Controller::ResetLocked()
+{
+    Controller fresh;
+    auto keepStorage = [](auto& to, auto& from) {
+        from.clear();
+        to = std::move(from);
+    };
+    keepStorage(fresh.held_, held_);
+    keepStorage(fresh.receiveFifo_, receiveFifo_);
+    keepStorage(fresh.frameSent_, frameSent_);
+    keepStorage(fresh.frameReceived_, frameReceived_);
+    *this = std::move(fresh);
 }
 
 }  // namespace host

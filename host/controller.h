@@ -54,6 +54,10 @@ public:
     // still raised, so that the interrupt fires again at once.
     bool InterruptAcknowledgedLocked();
 
+    // Back to its defaults (a frame in progress ends unseen), keeping the
+    // storage of its bytes.
+    void ResetLocked();
+
 private:
     enum class Phase { Command, Count, Codes, SettingHigh, SettingLow, Done };
 

@@ -78,7 +78,7 @@ bool Handheld::InterruptAcknowledgedLocked(std::uint32_t sysIntr)
 
 void Handheld::ResetLocked()
 {
-    controller = Controller{};
+    controller.ResetLocked();
     spi = SpiDriver{};
     utility = UtilityDriver{};
     display = Display{};
