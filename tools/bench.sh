@@ -5,7 +5,7 @@
 #   tools/bench.sh              the default preset's build (build/)
 #   tools/bench.sh BUILD_DIR    a build directory configured with KBD_BENCH=ON
 # It also builds the fuzz preset and times both fuzzers (KBD_BENCH_FUZZ_SECONDS
-# each, default 20; 0 leaves them out).
+# each, default 20; 0 leaves them out), best of KBD_BENCH_FUZZ_ROUNDS (3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
@@ -32,23 +32,33 @@ for bench in typing realtime simulation; do
 done
 
 # The two fuzzers' speed, one after the other so that neither takes the
-# other's core: inputs per second over a bounded run on a copy of the seed
-# corpus, as tools/fuzz.sh runs them. KBD_BENCH_FUZZ_SECONDS=0 leaves them out.
+# other's core: inputs per second over a bounded run on a fresh copy of the
+# seed corpus, as tools/fuzz.sh runs them. A shared machine's speed drifts by
+# a third from one minute to the next, so the two take turns for
+# KBD_BENCH_FUZZ_ROUNDS rounds (default 3) and each keeps its best run.
+# KBD_BENCH_FUZZ_SECONDS=0 leaves them out.
 fuzz_seconds=${KBD_BENCH_FUZZ_SECONDS:-20}
+fuzz_rounds=${KBD_BENCH_FUZZ_ROUNDS:-3}
 if ((fuzz_seconds > 0)); then
   echo "=== fuzz"
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j2 --target exports_fuzzer handheld_fuzzer
-  rates=()
-  for target in exports handheld; do
-    cp -r "fuzz/corpus/$target" "$results/corpus-$target"
-    build-fuzz/bin/${target}_fuzzer -max_total_time="$fuzz_seconds" -timeout=10 -max_len=1024 \
-      -print_final_stats=1 "$results/corpus-$target" >"$results/fuzz-$target.log" 2>&1
-    rate=$(grep -m1 -o 'stat::average_exec_per_sec: *[0-9]*' "$results/fuzz-$target.log" |
-      grep -o '[0-9]*$')
-    echo "$target: $rate inputs/s"
-    rates+=("\"$target\": $rate")
+  declare -A best=([exports]=0 [handheld]=0)
+  for ((round = 1; round <= fuzz_rounds; round++)); do
+    for target in exports handheld; do
+      rm -rf "$results/corpus-$target"
+      cp -r "fuzz/corpus/$target" "$results/corpus-$target"
+      build-fuzz/bin/${target}_fuzzer -max_total_time="$fuzz_seconds" -timeout=10 -max_len=1024 \
+        -print_final_stats=1 "$results/corpus-$target" >"$results/fuzz-$target.log" 2>&1
+      rate=$(grep -m1 -o 'stat::average_exec_per_sec: *[0-9]*' "$results/fuzz-$target.log" |
+        grep -o '[0-9]*$' || echo 0)
+      echo "round $round, $target: $rate inputs/s"
+      if ((rate > best[$target])); then
+        best[$target]=$rate
+      fi
+    done
   done
+  rates=("\"exports\": ${best[exports]}" "\"handheld\": ${best[handheld]}")
   (IFS=,; echo "{${rates[*]}}") >"$results/fuzz.json"
 fi
 
