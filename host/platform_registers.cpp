@@ -25,11 +25,11 @@ void WriteLocked(RegisterAddress address, std::uint32_t value)
     handheld.WriteLocked(windows.KernelAddressLocked(address), value);
 }
 
-// The emulation's lock is taken only when more than one thread may drive
-// the emulation: a port polled to its bound is a hundred thousand reads, and
-// with one thread there is no one to keep out. The lock's holder lives in a
-// function of its own, so that the access without it keeps no object on the
-// stack.
+// A Guard takes the lock only when more than one thread may drive the
+// emulation. A port polled to its bound is a hundred thousand reads, so the
+// accesses ask that question themselves, before any Guard is built: the lock's
+// holder lives in a function of its own, and the access without it keeps no
+// object on the stack.
 [[gnu::noinline]] std::uint32_t ReadUnderLock(RegisterAddress address, unsigned width)
 {
     host::Guard lock;
