@@ -501,6 +501,7 @@ void CheckLinkAtRest()
 // ---------------------------------------------------------------- steps
 
 constexpr std::size_t kLargestBatch = 40;  // more than one fetch holds
+constexpr std::uint64_t kLongestPause = 2000;
 
 // Where a step's codes are kept: made once, as allocations under
 // AddressSanitizer cost more than the steps.
@@ -509,7 +510,6 @@ std::vector<std::uint8_t>& StepCodes()
     static auto* codes = new std::vector<std::uint8_t>(kLargestBatch);
     return *codes;
 }
-constexpr std::uint64_t kLongestPause = 2000;
 
 class Handheld {
 public:
