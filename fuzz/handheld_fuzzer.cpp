@@ -213,9 +213,7 @@ constexpr std::array<std::uint32_t, kSlots> kSentinels = [] {
     return slots;
 }();
 
-// Whether the slots from `first` on still hold the sentinel. Compared as
-// memory, as the arrays are filled: slot by slot, every access is checked by
-// AddressSanitizer, and this runs for every press and release.
+// Whether the slots from `first` on still hold the sentinel.
 bool UnwrittenFrom(const std::uint32_t* slots, std::uint32_t first)
 {
     return std::memcmp(slots + first, kSentinels.data() + first,
@@ -554,12 +552,9 @@ public:
                 host::SetFault(&host::Faults::announcedCount,
                                input_.ConsumeIntegralInRange(-1, 255));
                 break;
-            case 10: {
-                const std::int32_t settings[2] = {input_.ConsumeIntegral<std::int32_t>(),
-                                                  input_.ConsumeIntegralInRange(-2, 40)};
-                KeybdDriverSetMode(0, 1, settings);
+            case 10:
+                SetMode();
                 break;
-            }
             default:
                 ChangeDevices();
                 break;
@@ -585,6 +580,17 @@ private:
     {
         codes_.assign(codes);
         return codes_;
+    }
+
+    // The settings are passed in a block of their own, made once: this file
+    // is not instrumented, so an array on its stack would have no red zone
+    // to stop the driver reading past it.
+    void SetMode()
+    {
+        static auto* settings = new std::int32_t[2];
+        settings[0] = input_.ConsumeIntegral<std::int32_t>();
+        settings[1] = input_.ConsumeIntegralInRange(-2, 40);
+        KeybdDriverSetMode(0, 1, settings);
     }
 
     void Queue(const std::vector<std::uint8_t>& codes)
