@@ -428,6 +428,8 @@ TEST_F(LinkTest, FetchWithoutCodes)
         EXPECT_EQ(kbd::FetchKeyCodes(batch), 0u);
         EXPECT_EQ(Trace(), c.trace);
         EXPECT_EQ(host::TheHandheld().controller.HeldCodes(), held);
+        // Nothing was pending, so nothing may be left claimed.
+        EXPECT_FALSE(kbd::UnpackPowerOnCodes(kbd::link.powerOnCodes.load()).copying);
     }
 }
 
