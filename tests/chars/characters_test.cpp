@@ -21,6 +21,11 @@ struct BadCall {
     bool characters;
 };
 
+void PrintTo(const BadCall& call, std::ostream* os)
+{
+    *os << call.name;
+}
+
 class RejectedArgumentTest : public CharsTest, public ::testing::WithParamInterface<BadCall> {};
 
 TEST_P(RejectedArgumentTest, SetsLastErrorAndWritesNothing)
@@ -69,6 +74,11 @@ struct ConversionCase {
     std::uint32_t virtualKey;
     std::uint32_t character;
 };
+
+void PrintTo(const ConversionCase& c, std::ostream* os)
+{
+    *os << "vkey " << Hex{c.virtualKey} << " -> " << Hex{c.character};
+}
 
 class NoKeyStateTest : public CharsTest, public ::testing::WithParamInterface<ConversionCase> {};
 
@@ -150,6 +160,14 @@ struct ColumnCase {
     std::uint32_t vkey;
     std::uint32_t character;
 };
+
+void PrintTo(const ColumnCase& c, std::ostream* os)
+{
+    *os << "held";
+    for (std::uint32_t key : c.held)
+        *os << " " << Hex{key};
+    *os << ", vkey " << Hex{c.vkey} << " -> " << Hex{c.character};
+}
 
 class ColumnTest : public CharsTest, public ::testing::WithParamInterface<ColumnCase> {};
 

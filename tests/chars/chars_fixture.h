@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
 
 #include "chars/chars.h"
 #include "events/events.h"
@@ -39,6 +40,20 @@ inline constexpr std::uint32_t kLCtrl = KeyShiftAnyCtrlFlag | KeyShiftLeftCtrlFl
 inline constexpr std::uint32_t kRCtrl = KeyShiftAnyCtrlFlag | KeyShiftRightCtrlFlag;
 inline constexpr std::uint32_t kLAlt = KeyShiftAnyAltFlag | KeyShiftLeftAltFlag;
 inline constexpr std::uint32_t kRAlt = KeyShiftAnyAltFlag | KeyShiftRightAltFlag;
+
+// A number as the cases write it, for the names parameterised cases show:
+// without a PrintTo of its own, GoogleTest shows a case's raw bytes, padding
+// and pointers included, and the test's name changes from build to build.
+struct Hex {
+    std::uint32_t value;
+};
+inline std::ostream& operator<<(std::ostream& os, Hex hex)
+{
+    const auto flags = os.flags();
+    os << "0x" << std::hex << std::uppercase << hex.value;
+    os.flags(flags);
+    return os;
+}
 
 enum class Accent { Any, Idle, Pending, Composing, Broken };
 

@@ -70,6 +70,11 @@ struct ByteCase {
     std::uint8_t next;
 };
 
+void PrintTo(const ByteCase& c, std::ostream* os)
+{
+    *os << Hex{c.old} << " event " << Hex{c.event} << " -> " << Hex{c.next};
+}
+
 class NextKeyStateByteTest : public ::testing::TestWithParam<ByteCase> {};
 
 TEST_P(NextKeyStateByteTest, Updates)
@@ -97,6 +102,12 @@ struct GenericCase {
     std::uint32_t ownByte;
     std::uint32_t translatedAs;
 };
+
+void PrintTo(const GenericCase& c, std::ostream* os)
+{
+    *os << "vkey " << Hex{c.virtualKey} << " byte " << Hex{c.ownByte} << " as "
+        << Hex{c.translatedAs};
+}
 
 class RecordKeyEventTest : public CharsTest, public ::testing::WithParamInterface<GenericCase> {};
 
@@ -167,6 +178,11 @@ struct FlagCase {
     std::uint32_t vkey;
     std::uint32_t flags;
 };
+
+void PrintTo(const FlagCase& c, std::ostream* os)
+{
+    *os << "vkey " << Hex{c.vkey} << " flags " << Hex{c.flags};
+}
 
 class ShiftStateTest : public CharsTest, public ::testing::WithParamInterface<FlagCase> {};
 

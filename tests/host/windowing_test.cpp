@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,11 @@ struct KeyEventCase {
     std::uint32_t flags;   // as delivered
     std::uint32_t event;   // as passed on
 };
+
+void PrintTo(const KeyEventCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class KeyEventTest : public WindowingTest, public ::testing::WithParamInterface<KeyEventCase> {};
 
@@ -148,6 +154,11 @@ struct TypedCase {
     std::optional<std::uint32_t> character, shift;  // as written by the call
     std::optional<std::uint32_t> typed;
 };
+
+void PrintTo(const TypedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TypedTest : public ::testing::TestWithParam<TypedCase> {};
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -169,6 +170,12 @@ void RunLines(Simulator& simulator, const std::string& lines)
     if (after.capsLock != state.capsLock || after.numericOverlay != state.numericOverlay)
         Stop("the modes changed");
     std::_Exit(0);
+}
+
+// The layout and the text: the state's lines would break the test's name.
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.layout << " \"" << c.text << "\"";
 }
 
 class PlannerTest : public ::testing::TestWithParam<Case> {};

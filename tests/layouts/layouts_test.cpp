@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
 
 #include "layouts/brazil.h"
 #include "layouts/compose.h"
@@ -117,6 +118,11 @@ struct NamedLayout {
     const char* name;
     const Layout* layout;
 };
+
+void PrintTo(const NamedLayout& named, std::ostream* os)
+{
+    *os << named.name;
+}
 
 class EveryLayout : public testing::TestWithParam<NamedLayout> {
 protected:
