@@ -178,16 +178,46 @@ def code_and_constants(sizes):
     return sizes.get(".text", 0) + sizes.get(".rodata", 0)
 
 
+# The ARM cross tools of the libraries' build (tools/bench.sh).
+ARM_NM = "arm-linux-gnueabi-nm"
+ARM_SIZE = "arm-linux-gnueabi-size"
+ARM_GCC = "arm-linux-gnueabi-gcc"
+
+
+def libgcc_names():
+    """Every function the ARM compiler's static run-time library defines."""
+    archive = subprocess.run([ARM_GCC, "-print-libgcc-file-name"], capture_output=True,
+                             text=True).stdout.strip()
+    out = subprocess.run([ARM_NM, "--defined-only", archive], capture_output=True, text=True)
+    return {fields[2] for fields in map(str.split, out.stdout.splitlines())
+            if len(fields) == 3 and fields[1] in "tT"}
+
+
+def libgcc_bytes(library, names):
+    """The code of a library that came from libgcc rather than the driver's
+    sources. A call of one atomic helper links libgcc's whole ARM-Linux
+    atomics object, some fifty functions. On the handheld the system's core
+    library supplies the helpers (device/runtime_helpers.txt), so the
+    driver's DLL holds none of them."""
+    out = subprocess.run([ARM_NM, "-S", "--defined-only", str(library)], capture_output=True,
+                         text=True)
+    return sum(int(fields[1], 16) for fields in map(str.split, out.stdout.splitlines())
+               if len(fields) == 4 and fields[2] in "tT" and fields[3] in names)
+
+
 def arm_rows(build, arm_builds):
-    """Each library's code and constant data for ARM, beside the x86-64
-    build's, with the goal on the Thumb builds."""
+    """Each library's code and constant data for ARM, without what libgcc
+    put there, beside the x86-64 build's, with the goal on the Thumb builds;
+    then libgcc's share, which is the same in every build."""
     table = []
+    names = libgcc_names()
+    helpers = None
     for layout in LAYOUTS:
         name = f"libkbd{layout}.so"
         host = build / "lib" / name
         reference = code_and_constants(section_sizes(host)) if host.exists() else None
         for folder, label in ARM_VARIANTS:
-            metric = f"{name} {label}, code + constant data bytes (vs x86-64)"
+            metric = f"{name} {label}, code + constant data bytes without libgcc (vs x86-64)"
             library = arm_builds / folder / "lib" / name
             thumb = folder.startswith("thumb")
             goal = f"< {THUMB_GOAL_BYTES // 1024} KiB" if thumb else ""
@@ -195,10 +225,14 @@ def arm_rows(build, arm_builds):
                 table.append((metric, "not built", number(reference, 0), "", goal,
                               verdict(None) if thumb else ""))
                 continue
-            size = code_and_constants(section_sizes(library, "arm-linux-gnueabi-size"))
+            linked = libgcc_bytes(library, names)
+            helpers = linked if helpers is None else max(helpers, linked)
+            size = code_and_constants(section_sizes(library, ARM_SIZE)) - linked
             ratio = f"{number(size / reference, 2)}x" if reference else ""
             table.append((metric, number(size, 0), number(reference, 0), ratio, goal,
                           verdict(size < THUMB_GOAL_BYTES) if thumb else ""))
+    table.append(("ARM builds, libgcc's atomic helpers in each library, bytes (on the handheld: "
+                  "the core library's)", number(helpers, 0), "", "", "", ""))
     return table
 
 

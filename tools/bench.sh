@@ -64,6 +64,8 @@ fi
 
 # The driver libraries for the handheld's processor, in ARM and in
 # Thumb code, each at -Os and at -O2, for their sizes beside the x86-64 ones
+# (what libgcc links in is counted apart: on the handheld the core library
+# supplies it)
 arm_builds=build-arm-size
 for mode in arm thumb; do
   for opt in Os O2; do
