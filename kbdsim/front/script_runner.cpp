@@ -164,9 +164,9 @@ void RunScenario(const ScenarioOptions& options)
                         .flushEachRecord = options.realtime,
                         .flushEachCommand = flushEachCommand,
                         .layout = [&layout] { return layout.Get(); }});
-    // The typed text is shown by the readable trace and the live session, and
-    // checked by expect lines.
-    Simulator simulator(library);
+    // The typed text is shown whole by the readable trace and the live
+    // session, and checked by expect lines; the JSON trace shows none of it.
+    Simulator simulator(library, options.json ? TypedTextKept::SinceMark : TypedTextKept::Whole);
     host::SetTraceListener([&output, &simulator](const host::TraceRecord& record) {
         simulator.Observe(record);
         output.Record(record);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -60,8 +61,7 @@ std::vector<std::uint8_t> ReleaseCodes(const std::vector<std::uint8_t>& keys)
 
 }  // namespace
 
-Simulator::Simulator(const DriverLibrary& driver, bool keepTypedText)
-    : driver_(driver), keepTypedText_(keepTypedText)
+Simulator::Simulator(const DriverLibrary& driver, TypedTextKept kept) : driver_(driver), kept_(kept)
 {
     windowing_.toUnicode = driver_.vkeyToUnicode;
     activeSimulator = this;
@@ -133,8 +133,12 @@ std::vector<std::uint32_t> Simulator::TypeDelivered() const
 std::vector<std::uint32_t> Simulator::TakeTypedSinceMark()
 {
     std::lock_guard lock(windowingLock_);
-    std::vector<std::uint32_t> taken;
-    std::swap(taken, sinceMark_);
+    std::vector<std::uint32_t> taken(typed_.begin() + static_cast<std::ptrdiff_t>(mark_),
+                                     typed_.end());
+    if (kept_ == TypedTextKept::Whole)
+        mark_ = typed_.size();
+    else
+        typed_.clear();
     return taken;
 }
 
@@ -173,9 +177,9 @@ void Simulator::DeliverKeyEvent(std::uint32_t vk, std::uint32_t scan, std::uint3
         return;
     host::CharLine line = host::TraceLineOf(*answer);
     std::optional<std::uint32_t> character = host::TypedCharacter(line);
-    if (character && keepTypedText_) {
+    if (character && kept_ != TypedTextKept::Nothing) {
         host::ShowTypedCharacter(typed_, *character);
-        host::ShowTypedCharacter(sinceMark_, *character);
+        mark_ = std::min(mark_, typed_.size());
     }
     if (character && typing_)
         typeDelivered_.push_back(*character);

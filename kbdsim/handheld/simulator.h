@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -42,12 +43,18 @@ struct KeyboardState {
     std::vector<std::uint8_t> heldKeys;  // pressed by commands, not released
 };
 
+// How much of the typed text a simulator keeps: a long run's memory grows
+// with what it keeps.
+enum class TypedTextKept {
+    Whole,      // all of it: TypedText() and TakeTypedSinceMark()
+    SinceMark,  // only what TakeTypedSinceMark() will give; TypedText() gives that much
+    Nothing,    // none: both stay empty
+};
+
 class Simulator {
 public:
     // One simulator per process: the driver's callback has no context word.
-    // Without `keepTypedText` the typed text is not kept (TypedText() stays
-    // empty), so that a long run's memory does not grow with what it types.
-    explicit Simulator(const DriverLibrary& driver, bool keepTypedText = true);
+    explicit Simulator(const DriverLibrary& driver, TypedTextKept kept = TypedTextKept::Whole);
     ~Simulator();
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;
@@ -112,9 +119,14 @@ private:
     // take it.
     mutable std::mutex windowingLock_;
     host::Windowing windowing_;
-    bool keepTypedText_;
-    std::vector<std::uint32_t> typed_;          // empty unless keepTypedText_
-    std::vector<std::uint32_t> sinceMark_;      // the typed text since TakeTypedSinceMark
+    TypedTextKept kept_;
+    // The typed text as a screen shows it: the whole of it, or with
+    // TypedTextKept::SinceMark what came since the mark.
+    std::vector<std::uint32_t> typed_;
+    // Where the text since the mark starts in typed_. A backspace that takes
+    // away a character from before the mark brings the mark back with it: on
+    // a screen that was empty at the mark, it had nothing to take away.
+    std::size_t mark_ = 0;
     bool typing_ = false;                       // a type command is running
     std::vector<std::uint32_t> typeDelivered_;  // its characters
 

@@ -47,7 +47,7 @@ struct Observed {
 // simulator keeps no text.
 class Keyboard {
 public:
-    explicit Keyboard(const DriverLibrary& library) : simulator_(library, false)
+    explicit Keyboard(const DriverLibrary& library) : simulator_(library, TypedTextKept::Nothing)
     {
         host::SetTraceListener([this](const host::TraceRecord& record) { Observe(record); });
         Run(StartCommand{});

@@ -43,6 +43,8 @@ EXPECTATIONS = [
     # Since the previous expect typed, as a screen empty then: a backspace
     # takes away what came after it only.
     ('nordic', 'type ab\nexpect typed ab\ntype "\\bc"\nexpect typed c\n', 0, [], ['expect']),
+    ('nordic', 'type ab\nexpect typed ab\ntype "\\b\\bcd\\be"\nexpect typed ce\n', 0, [],
+     ['expect']),
     ('latam', 'type ¡Olé!\nexpect typed "¡Ole!"\ntap a\nexpect typed a\n', 1,
      [':2: expected typed "¡Ole!", but "¡Olé!" was typed', '1 expect line of'], [':4:']),
     ('nordic', CAPS + 'expect capslock on\nexpect overlay on\nexpect altgrlock off\n'
@@ -98,14 +100,17 @@ def main():
             failed += 1
             print('FAIL %s: %s' % (name, why))
 
+    # The JSON trace keeps only the text since the last expect typed line,
+    # the readable one all of it: both check alike.
     for layout, script, status, says, lacks in EXPECTATIONS:
-        got, out, err, _ = run(kbdsim, ['--json', '--layout', layout], [script])
-        missing = [s for s in says if s not in err]
-        extra = [s for s in lacks if s in err]
-        why = None
-        if got != status or missing or extra:
-            why = 'exit %d, lacks %s, has %s in %r' % (got, missing, extra, err)
-        report('expect %s %r' % (layout, script), why)
+        for mode in ('--json', '--brief'):
+            got, out, err, _ = run(kbdsim, [mode, '--layout', layout], [script])
+            missing = [s for s in says if s not in err]
+            extra = [s for s in lacks if s in err]
+            why = None
+            if got != status or missing or extra:
+                why = 'exit %d, lacks %s, has %s in %r' % (got, missing, extra, err)
+            report('expect %s %s %r' % (layout, mode, script), why)
 
     for layout, script in REPORTED:
         for mode in ('--json', '--brief'):
