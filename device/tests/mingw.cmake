@@ -1,0 +1,41 @@
+# The table and header check itself: a DLL built like a driver but with
+# stray exports and imports and with every header fault the check knows must
+# fail it, and the messages must name each fault and what it must be instead.
+add_device_driver(kbdstray ${CMAKE_SOURCE_DIR}/layouts/nordic.cpp stray_import.cpp)
+target_link_libraries(kbdstray PRIVATE kernel32)
+# Later options win: a desktop subsystem and version, the desktop's
+# characteristics flags and the C-convention entry point. The linker keeps a
+# DLL's relocations whatever it is told, so they are taken out after the link.
+# The DLL is not stripped, so it ships its debugging information and symbols,
+# and stray_import.cpp is built with unwind tables.
+target_link_options(kbdstray PRIVATE -Wl,--entry,_StrayEntry -Wl,--subsystem,windows:4.0
+                    -Wl,--major-os-version,4 -Wl,--dynamicbase -Wl,--nxcompat)
+add_custom_command(TARGET kbdstray POST_BUILD
+  COMMAND ${CMAKE_OBJCOPY} --remove-section=.reloc $<TARGET_FILE:kbdstray> VERBATIM)
+
+dll_tables_check(check kbdstray)
+
+
+expect_check_message(stray_import "imports Sleep from KERNEL32.dll, pulled in by [^\n]*stray_import.cpp")
+expect_check_message(stray_export "exports StrayExport, [^\n]*defined in [^\n]*stray_import.cpp")
+expect_check_message(entry_address "entry point is at RVA 0x[0-9a-f]+, not at KeybdDriverEntry")
+expect_check_message(subsystem "subsystem is 2 \\(Windows GUI\\); it must be 9 \\(Windows CE GUI\\)")
+expect_check_message(subsystem_version "subsystem version is 4\\.0; it must be 3\\.0")
+expect_check_message(os_version "OS version is 4\\.0; it must be 3\\.0")
+expect_check_message(characteristics
+  "DllCharacteristics are 0x0140 \\(DYNAMIC_BASE, NX_COMPAT\\); they must be 0")
+expect_check_message(relocations "has no base relocations; it must keep them")
+expect_check_message(tls "has a TLS directory; it must have none")
+expect_check_message(debug_information "carries debugging information \\([^)]*\\.debug_info")
+expect_check_message(symbols "carries [0-9]+ COFF symbols; the shipped DLL must carry none")
+expect_check_message(unused_section "has a section \\.eh_frame, which the driver does not use")
+expect_check_message(entry_return
+  "entry point returns with ret; it must pop its 12 bytes of arguments \\(ret \\$0xc\\)")
+
+# The machine, on a good DLL checked against another machine.
+list(GET KBD_DEVICE_DRIVERS 0 good_driver)
+dll_tables_check(good_check ${good_driver})
+list(TRANSFORM good_check REPLACE "^${KBD_DEVICE_MACHINE}$" arm OUTPUT_VARIABLE other_machine_check)
+add_test(NAME device_check_names_machine COMMAND ${other_machine_check})
+set_tests_properties(device_check_names_machine PROPERTIES PASS_REGULAR_EXPRESSION
+  "is built for the machine i386; it must be built for arm")
