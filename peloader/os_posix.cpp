@@ -1,36 +1,33 @@
 // The loader's system calls through the C library.
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include <cstdio>
 
 #include "peloader/os.h"
+
+// The file is read through stdio, whose header (unlike fcntl.h) needs none
+// of the kernel's: a 32-bit x86 build on a 64-bit Debian has those for the
+// 64-bit side only.
 
 namespace pe::os {
 
 std::uint8_t* ReadWholeFile(const char* path, std::size_t& size)
 {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
         return nullptr;
-    struct stat status {};
     void* data = MAP_FAILED;
-    if (fstat(fd, &status) == 0 && status.st_size > 0) {
-        size = static_cast<std::size_t>(status.st_size);
+    long end = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+    if (end > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+        size = static_cast<std::size_t>(end);
         data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     }
-    std::size_t done = 0;
-    while (data != MAP_FAILED && done < size) {
-        ssize_t got = read(fd, static_cast<std::uint8_t*>(data) + done, size - done);
-        if (got <= 0) {
-            munmap(data, size);
-            data = MAP_FAILED;
-            break;
-        }
-        done += static_cast<std::size_t>(got);
+    if (data != MAP_FAILED && std::fread(data, 1, size, file) != size) {
+        munmap(data, size);
+        data = MAP_FAILED;
     }
-    close(fd);
+    std::fclose(file);
     return data == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(data);
 }
 

@@ -39,3 +39,24 @@ list(TRANSFORM good_check REPLACE "^${KBD_DEVICE_MACHINE}$" arm OUTPUT_VARIABLE 
 add_test(NAME device_check_names_machine COMMAND ${other_machine_check})
 set_tests_properties(device_check_names_machine PROPERTIES PASS_REGULAR_EXPRESSION
   "is built for the machine i386; it must be built for arm")
+
+# The x86 DLLs through the same loader and cases, as a 32-bit x86 Linux
+# process: the test program as a project of its own, built by the host's
+# compiler with -m32 (Debian's g++-12-multilib). The DLL calls the
+# stand-ins with a stack aligned to 4 bytes, as the system keeps it, so they
+# realign theirs.
+include(ExternalProject)
+set(cases_x86_dir ${CMAKE_CURRENT_BINARY_DIR}/dll_cases_x86)
+ExternalProject_Add(dll_cases_x86
+  SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/dll_cases
+  BINARY_DIR ${cases_x86_dir}
+  CMAKE_ARGS -DCMAKE_CXX_COMPILER=g++ "-DCMAKE_CXX_FLAGS=-m32 -mstackrealign"
+             -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  INSTALL_COMMAND ""
+  BUILD_ALWAYS ON
+  BUILD_BYPRODUCTS ${cases_x86_dir}/dll_cases)
+foreach(name IN LISTS KBD_DEVICE_DRIVERS)
+  string(REGEX REPLACE "^kbd" "" layout ${name})
+  add_test(NAME ${name}_dll_cases_x86
+    COMMAND ${cases_x86_dir}/dll_cases ${layout} ${KBD_DLL_DIR}/${name}.dll ${KBD_LOAD_BASE})
+endforeach()
