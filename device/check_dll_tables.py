@@ -234,7 +234,7 @@ def header_faults(args, pe, data, dll):
             faults.append(f"{name} has a section {section}, which the driver does not use; "
                           f"its sections must be among {', '.join(ALLOWED_SECTIONS)}")
 
-    if args.machine == "i386" and args.objdump:
+    if args.machine == "i386" and machine == "i386" and args.objdump:
         address = optional.ImageBase + optional.AddressOfEntryPoint
         found = entry_return(args.objdump, dll, address)
         expected = f"ret ${ENTRY_ARGUMENT_BYTES:#x}"

@@ -49,26 +49,35 @@ function(add_device_image target name base directory)
     -Wl,-Map,${directory}/${name}.dll.map -Wl,--cref -Wl,--build-id=none -Wl,--fatal-warnings)
 endfunction()
 
-# The PE DLL of a linked image: DIRECTORY/NAME.dll, exporting what the
-# exports' .def file (or the one given after EXPORTS) lists.
+# The PE DLL of a linked image DIRECTORY/NAME.elf: DIRECTORY/NAME.dll, or
+# the OUTPUT given, exporting what the exports' .def file (or the one given
+# after EXPORTS) lists, importing from the .def files' DLLs (and those after
+# IMPORTS), entered at the driver's entry point (or ENTRY).
 function(convert_device_image target name directory)
-  cmake_parse_arguments(PARSE_ARGV 3 convert "" "EXPORTS" "IMPORTS")
+  cmake_parse_arguments(PARSE_ARGV 3 convert "" "EXPORTS;ENTRY;OUTPUT" "IMPORTS")
   set(exports ${exports_definition})
   if(convert_EXPORTS)
     set(exports ${convert_EXPORTS})
+  endif()
+  set(entry ${KBD_DEVICE_ENTRY_SYMBOL})
+  if(convert_ENTRY)
+    set(entry ${convert_ENTRY})
+  endif()
+  set(dll ${directory}/${name}.dll)
+  if(convert_OUTPUT)
+    set(dll ${convert_OUTPUT})
   endif()
   set(imports ${import_definition_options})
   foreach(definition IN LISTS convert_IMPORTS)
     list(APPEND imports --import-def ${definition})
   endforeach()
-  set(dll ${directory}/${name}.dll)
   add_custom_command(OUTPUT ${dll}
     COMMAND ${Python3_EXECUTABLE} ${converter} convert --elf $<TARGET_FILE:${target}>
             --map ${directory}/${name}.dll.map --exports ${exports} ${imports}
-            --entry ${KBD_DEVICE_ENTRY_SYMBOL} --subsystem ${KBD_DEVICE_SUBSYSTEM}
+            --entry ${entry} --subsystem ${KBD_DEVICE_SUBSYSTEM}
             --system-version ${KBD_DEVICE_SYSTEM_VERSION} --out ${dll}
     DEPENDS ${target} ${converter_sources} ${exports} ${import_definitions} ${convert_IMPORTS}
-    COMMENT "Converting ${name}.elf into ${name}.dll"
+    COMMENT "Converting ${name}.elf into a DLL"
     VERBATIM)
 endfunction()
 

@@ -62,7 +62,7 @@ R_ARM_ABS32 = 2
 # Relocations that the link resolved once and for all: relative to the place
 # they patch, so correct wherever the image is loaded.
 RELATIVE_RELOCATIONS = {0: "R_ARM_NONE", 1: "R_ARM_PC24", 3: "R_ARM_REL32", 28: "R_ARM_CALL",
-                        29: "R_ARM_JUMP24", 40: "R_ARM_V4BX"}
+                        29: "R_ARM_JUMP24", 40: "R_ARM_V4BX", 42: "R_ARM_PREL31"}
 # Named for the messages.
 OTHER_RELOCATIONS = {5: "R_ARM_ABS16", 6: "R_ARM_ABS12", 8: "R_ARM_ABS8", 24: "R_ARM_GOTOFF32",
                      25: "R_ARM_BASE_PREL", 26: "R_ARM_GOT_BREL", 38: "R_ARM_TARGET1",
@@ -70,6 +70,7 @@ OTHER_RELOCATIONS = {5: "R_ARM_ABS16", 6: "R_ARM_ABS12", 8: "R_ARM_ABS8", 24: "R
                      55: "R_ARM_ABS32_NOI", 96: "R_ARM_GOT_PREL", 104: "R_ARM_TLS_GD32",
                      105: "R_ARM_TLS_LDM32", 107: "R_ARM_TLS_IE32", 108: "R_ARM_TLS_LE32"}
 GOT_RELOCATIONS = {24, 25, 26, 96}
+TLS_RELOCATIONS = {17, 18, 19, 104, 105, 106, 107, 108}
 STT_SECTION = 3
 STT_FUNC = 2
 
@@ -129,8 +130,12 @@ def base_relocations(elf, link_map, base):
             continue
         else:
             name = OTHER_RELOCATIONS.get(r.kind, f"relocation type {r.kind}")
-            what = "a GOT reference" if r.kind in GOT_RELOCATIONS else "an absolute relocation " \
-                "that no base relocation can redo"
+            if r.kind in GOT_RELOCATIONS:
+                what = "a GOT reference"
+            elif r.kind in TLS_RELOCATIONS:
+                what = "a thread-local storage reference"
+            else:
+                what = "an absolute relocation that no base relocation can redo"
             faults.append(f"{name} of {symbol_shown(elf, r.symbol)} {where} is {what}")
     return rvas, faults
 
