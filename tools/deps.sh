@@ -38,8 +38,13 @@ if [ "$profile" = all ]; then
   # dlltool and objdump its build and table checks run.
   packages+=(g++-mingw-w64-i686-win32 binutils-mingw-w64-i686)
   # The cross compiler for the handheld's processor with its binutils, and
-  # the user-mode emulator (qemu-arm) that runs its tests.
+  # the user-mode emulator (qemu-arm) that runs its tests and, with -cpu
+  # sa1110, the ARM DLLs' cases on an ARMv4 core.
   packages+=(g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user)
+  # The DLLs' tables are read with pefile; the x86 DLLs' cases run in a
+  # 32-bit x86 process, built with -m32 (g++-12-multilib: gcc-multilib would
+  # remove the ARM cross compilers).
+  packages+=(python3-pefile g++-12-multilib)
 fi
 
 missing=()

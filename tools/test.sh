@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: the plain build, then again under
 # AddressSanitizer with UndefinedBehaviorSanitizer, and under ThreadSanitizer;
-# then the 32-bit ARM build under qemu-arm; then the bounded fuzz runs
-# (tools/fuzz.sh).
+# the device's DLLs, for the x86 stand-in and for the handheld's ARM core,
+# checked and loaded; then the 32-bit ARM build under qemu-arm; then the
+# bounded fuzz runs (tools/fuzz.sh).
 # KBD_TEST_PRESETS="default" runs only the plain build; KBD_FUZZ_SECONDS=0
 # leaves the fuzz runs out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 presets=${KBD_TEST_PRESETS:-"default asan tsan"}
-# The device DLLs: built and their tables checked (nothing runs on them).
-[ -n "${KBD_TEST_PRESETS:-}" ] || presets="$presets windows"
+# The device DLLs: built, checked, and loaded and called by the project's
+# PE loader (x86 as a 32-bit process, ARM under qemu-arm).
+[ -n "${KBD_TEST_PRESETS:-}" ] || presets="$presets windows device-arm"
 # The ARM suite, after the plain build whose kbdsim it compares traces with.
 [ -n "${KBD_TEST_PRESETS:-}" ] || presets+=" arm"
 passed=0

@@ -129,3 +129,17 @@ expect_refusal(4 got "-fPIC" "section \\.got holds a GOT")
 expect_refusal(5 absolute_relocation ""
   "R_ARM_MOVW_ABS_NC of converterFaultTarget at 0x[0-9a-f]+ in \\.text, from ${fault_object} is an absolute relocation that no base relocation can redo")
 expect_refusal(6 undefined_symbol "" "the symbol ConverterFaultMissing is undefined")
+
+# What the driver's ARMv4 objects need beyond the platform: the helpers of
+# device/runtime_helpers.txt only, each from where the list says: the DLLs'
+# own (device/arm/) or the core library's .def file.
+set(driver_objects $<TARGET_OBJECTS:kbddriver_objects>)
+foreach(name IN LISTS KBD_DEVICE_DRIVERS)
+  list(APPEND driver_objects $<TARGET_OBJECTS:${name}_layout>)
+endforeach()
+add_test(NAME device_runtime_helpers
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/size/check_runtime_helpers.py
+          --nm ${CMAKE_NM} --helpers ${CMAKE_SOURCE_DIR}/device/runtime_helpers.txt
+          --platform ${CMAKE_SOURCE_DIR}/platform --core-def ${CMAKE_SOURCE_DIR}/device/coredll.def
+          --runtime $<TARGET_OBJECTS:kbdruntime> -- ${driver_objects}
+  COMMAND_EXPAND_LISTS)
