@@ -69,9 +69,9 @@ def main():
         skip |= set(range(offset, offset + 4))
     for offset in range(min(len(first), len(second))):
         if first[offset] != second[offset] and offset not in skip:
-            rva = pe_first.get_rva_from_offset(offset)
-            where = f"RVA {rva:#x}" if rva is not None else f"file offset {offset:#x}"
             start = offset & ~3
+            rva = pe_first.get_rva_from_offset(start)
+            where = f"RVA {rva:#x}" if rva is not None else f"file offset {start:#x}"
             faults.append(f"the word at {where} ({first[start:start + 4].hex()} and "
                           f"{second[start:start + 4].hex()}) differs between the two links but "
                           f"has no base relocation: the loader would leave it unrelocated")
