@@ -65,8 +65,8 @@ bool BindLibrary(const std::uint8_t* descriptor, const char* name, const Resolve
 
 }  // namespace
 
-bool BindImports(const Headers& headers, const char* name, const Resolver& resolver,
-                 Image& image, Text& error)
+bool BindImports(const Headers& headers, const char* name, const Resolver& resolver, Image& image,
+                 Text& error)
 {
     const Directory& table = headers.imports;
     if (table.size == 0)

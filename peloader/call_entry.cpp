@@ -7,8 +7,8 @@ namespace pe {
 
 std::int32_t CallEntry(const Image& image, std::uint32_t reason)
 {
-    using Entry = std::int32_t(PE_SYSTEM_API*)(void* instance, std::uint32_t reason,
-                                                void* reserved);
+    using Entry =
+        std::int32_t(PE_SYSTEM_API*)(void* instance, std::uint32_t reason, void* reserved);
     if (image.entryRva == 0)
         return 1;
     auto entry = reinterpret_cast<Entry>(image.base + image.entryRva);

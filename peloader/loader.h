@@ -8,8 +8,8 @@
 //     pe::Text error;
 //     if (!pe::Load("kbdnordic.dll", 0x20000000, {Resolve, &context}, image, error))
 //         ...error.str() names the file and what is wrong...
-//     auto* getInfo = reinterpret_cast<KeybdDriverGetInfoFn>(pe::FindExport(image, "KeybdDriverGetInfo"));
-//     pe::CallEntry(image, pe::kProcessAttach);
+//     auto* getInfo = reinterpret_cast<KeybdDriverGetInfoFn>(pe::FindExport(image,
+//     "KeybdDriverGetInfo")); pe::CallEntry(image, pe::kProcessAttach);
 //
 // The image stays mapped until Unload. Nothing is allocated but the
 // image's own memory and, while loading, the file's.

@@ -48,8 +48,8 @@ const char* MachineName(std::uint16_t machine)
 
 }  // namespace
 
-bool ReadHeaders(const std::uint8_t* file, std::size_t fileSize, const char* name,
-                 Headers& headers, Text& error)
+bool ReadHeaders(const std::uint8_t* file, std::size_t fileSize, const char* name, Headers& headers,
+                 Text& error)
 {
     if (!InFile(fileSize, 0, 0x40) || file[0] != 'M' || file[1] != 'Z') {
         Fault(error, name).Add("not a PE file (no MZ header)");
@@ -143,8 +143,12 @@ bool MapImage(const std::uint8_t* file, std::size_t fileSize, const char* name,
         // only the virtual size is mapped.
         std::uint32_t copied = rawSize < virtualSize ? rawSize : virtualSize;
         if (!InImage(image, rva, virtualSize) || !InFile(fileSize, rawOffset, copied)) {
-            Fault(error, name).Add("section ").AddDecimal(s + 1).Add(" lies outside the image "
-                                                                     "or the file");
+            Fault(error, name)
+                .Add("section ")
+                .AddDecimal(s + 1)
+                .Add(
+                    " lies outside the image "
+                    "or the file");
             return false;
         }
         for (std::uint32_t i = 0; i < copied; ++i)

@@ -39,8 +39,8 @@ std::uint8_t* ReadWholeFile(const char* path, std::size_t& size)
     }
     std::size_t done = 0;
     while (data != nullptr && done < size) {
-        long got = Syscall(kRead, fd, reinterpret_cast<long>(data + done),
-                           static_cast<long>(size - done));
+        long got =
+            Syscall(kRead, fd, reinterpret_cast<long>(data + done), static_cast<long>(size - done));
         if (Failed(got) || got == 0) {
             Syscall(kMunmap, reinterpret_cast<long>(data), static_cast<long>(size));
             data = nullptr;

@@ -15,7 +15,8 @@ bool ApplyRelocations(const Headers& headers, const char* name, Image& image, Te
     if (table.size == 0) {
         if (delta == 0)
             return true;
-        Fault(error, name).Add("has no base relocations, and cannot be loaded at ")
+        Fault(error, name)
+            .Add("has no base relocations, and cannot be loaded at ")
             .AddHex(headers.imageBase + delta)
             .Add(" (linked for ")
             .AddHex(headers.imageBase)
@@ -32,7 +33,8 @@ bool ApplyRelocations(const Headers& headers, const char* name, Image& image, Te
         std::uint32_t page = Read32(block);
         std::uint32_t blockSize = Read32(block + 4);
         if (blockSize < kRelocationBlockHeaderSize || blockSize > table.size - offset) {
-            Fault(error, name).Add("a base relocation block at RVA ")
+            Fault(error, name)
+                .Add("a base relocation block at RVA ")
                 .AddHex(table.rva + offset)
                 .Add(" has a bad size");
             return false;
@@ -44,12 +46,18 @@ bool ApplyRelocations(const Headers& headers, const char* name, Image& image, Te
             if (type == kRelocationAbsolute)
                 continue;
             if (type != kRelocationHighLow) {
-                Fault(error, name).Add("a base relocation of type ").AddDecimal(type)
-                    .Add(" at RVA ").AddHex(rva).Add(", which this loader does not apply");
+                Fault(error, name)
+                    .Add("a base relocation of type ")
+                    .AddDecimal(type)
+                    .Add(" at RVA ")
+                    .AddHex(rva)
+                    .Add(", which this loader does not apply");
                 return false;
             }
             if (!InImage(image, rva, 4)) {
-                Fault(error, name).Add("a base relocation at RVA ").AddHex(rva)
+                Fault(error, name)
+                    .Add("a base relocation at RVA ")
+                    .AddHex(rva)
                     .Add(" lies outside the image");
                 return false;
             }

@@ -39,8 +39,8 @@ Text& Fault(Text& error, const char* name);
 bool InImage(const Image& image, std::uint32_t rva, std::uint32_t size);
 
 // The headers of a DLL for this machine.
-bool ReadHeaders(const std::uint8_t* file, std::size_t fileSize, const char* name,
-                 Headers& headers, Text& error);
+bool ReadHeaders(const std::uint8_t* file, std::size_t fileSize, const char* name, Headers& headers,
+                 Text& error);
 
 // The headers and sections copied to fresh memory at base.
 bool MapImage(const std::uint8_t* file, std::size_t fileSize, const char* name,
@@ -50,7 +50,7 @@ bool MapImage(const std::uint8_t* file, std::size_t fileSize, const char* name,
 bool ApplyRelocations(const Headers& headers, const char* name, Image& image, Text& error);
 
 // Every import address table slot filled by the resolver.
-bool BindImports(const Headers& headers, const char* name, const Resolver& resolver,
-                 Image& image, Text& error);
+bool BindImports(const Headers& headers, const char* name, const Resolver& resolver, Image& image,
+                 Text& error);
 
 }  // namespace pe

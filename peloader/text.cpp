@@ -49,8 +49,8 @@ Text& Text::AddDecimal(std::int32_t value)
     // C library has no division helper to call.
     static constexpr std::uint32_t kPowers[] = {1000000000, 100000000, 10000000, 1000000, 100000,
                                                 10000,      1000,      100,      10,      1};
-    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
-                                        : static_cast<std::uint32_t>(value);
+    std::uint32_t magnitude =
+        value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
     if (value < 0)
         AddChar('-');
     bool started = false;

@@ -19,9 +19,9 @@ extern "C" {
 std::uint32_t __sync_val_compare_and_swap_4(volatile void* word, std::uint32_t expected,
                                             std::uint32_t desired)
 {
-    return static_cast<std::uint32_t>(InterlockedCompareExchange(
-        static_cast<volatile long*>(word), static_cast<long>(desired),
-        static_cast<long>(expected)));
+    return static_cast<std::uint32_t>(InterlockedCompareExchange(static_cast<volatile long*>(word),
+                                                                 static_cast<long>(desired),
+                                                                 static_cast<long>(expected)));
 }
 
 // The handheld's core runs one thread at a time, in program order, so the

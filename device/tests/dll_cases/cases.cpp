@@ -181,8 +181,15 @@ bool Find(const pe::Image& image, const char* name, Function& function)
 
 void KeyEvent(std::uint32_t virtualKey, std::uint32_t scanCode, std::uint32_t flags)
 {
-    Calls().Add().Add("callback(").AddHex(virtualKey).Add(", ").AddHex(scanCode).Add(", ")
-        .AddHex(flags).Add(")");
+    Calls()
+        .Add()
+        .Add("callback(")
+        .AddHex(virtualKey)
+        .Add(", ")
+        .AddHex(scanCode)
+        .Add(", ")
+        .AddHex(flags)
+        .Add(")");
 }
 
 // The log against the calls expected, line by line.
@@ -234,8 +241,8 @@ void Information(Report& report, const Driver& d)
     GetInfoBlock(report, d, "GetInfo 0: the to-Unicode block's size and 2 characters", 0,
                  kToUnicode, 2);
     GetInfoBlock(report, d, "GetInfo 1 before SetMode: 500 ms, 20 a second", 1, kDefaults, 4);
-    GetInfoBlock(report, d, "GetInfo 2: the bounds 250..1000 ms, 2..30 a second", 2,
-                 kSelections, 4);
+    GetInfoBlock(report, d, "GetInfo 2: the bounds 250..1000 ms, 2..30 a second", 2, kSelections,
+                 4);
 
     report.Begin(d.dll, "GetInfo without a block, and GetInfo 3: 0 and last error 87");
     std::int32_t block[4] = {};
@@ -249,8 +256,15 @@ void Clamping(Report& report, const Driver& d)
 {
     for (const Clamp& c : kClamps) {
         pe::Text what;
-        what.Add("SetMode {").AddDecimal(c.delay).Add(", ").AddDecimal(c.rate).Add("} stores {")
-            .AddDecimal(c.storedDelay).Add(", ").AddDecimal(c.storedRate).Add("}");
+        what.Add("SetMode {")
+            .AddDecimal(c.delay)
+            .Add(", ")
+            .AddDecimal(c.rate)
+            .Add("} stores {")
+            .AddDecimal(c.storedDelay)
+            .Add(", ")
+            .AddDecimal(c.storedRate)
+            .Add("}");
         report.Begin(d.dll, what.str());
         const std::int32_t settings[2] = {c.delay, c.rate};
         report.ExpectEqual(static_cast<std::uint32_t>(d.setMode(0, 1, settings)), 1, "the result");
@@ -334,7 +348,8 @@ void Characters(Report& report, Driver& d, const Layout& layout)
     report.Begin(d.dll, "VKeyToUnicode with one character slot: 87, last error 87");
     std::uint32_t count = kUnwritten, shiftState = kUnwritten, character = kUnwritten;
     Settings().lastError = 0;
-    Refused(report, static_cast<std::int32_t>(d.vkeyToUnicode('A', Down, d.keyState, &d.info, 1, &count,
+    Refused(report,
+            static_cast<std::int32_t>(d.vkeyToUnicode('A', Down, d.keyState, &d.info, 1, &count,
                                                       &shiftState, &character)),
             kErrorInvalidParameter);
     report.ExpectEqual(character, kUnwritten, "the character slot");

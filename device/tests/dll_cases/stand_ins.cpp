@@ -84,7 +84,9 @@ void* PE_SYSTEM_API CreateEventW(void* attributes, std::uint32_t manualReset,
 
 std::uint32_t PE_SYSTEM_API EventModify(void* event, std::uint32_t operation)
 {
-    AddHandle(Call("EventModify"), event).Add(", ").AddDecimal(static_cast<std::int32_t>(operation))
+    AddHandle(Call("EventModify"), event)
+        .Add(", ")
+        .AddDecimal(static_cast<std::int32_t>(operation))
         .Add(")");
     return 1;
 }
@@ -107,7 +109,9 @@ void* PE_SYSTEM_API CreateThread(void* attributes, std::uint32_t stackSize, void
                                  void* parameter, std::uint32_t flags, std::uint32_t* id)
 {
     pe::Text& line = Call("CreateThread");
-    AddPointer(line, attributes).Add(", ").AddDecimal(static_cast<std::int32_t>(stackSize))
+    AddPointer(line, attributes)
+        .Add(", ")
+        .AddDecimal(static_cast<std::int32_t>(stackSize))
         .Add(", ");
     AddPointer(line, start).Add(", ");
     AddPointer(line, parameter).Add(", ").AddDecimal(static_cast<std::int32_t>(flags)).Add(")");
@@ -150,9 +154,8 @@ void* PE_SYSTEM_API CreateFileW(Wide name, std::uint32_t access, std::uint32_t s
 
 // The bytes sent are recorded; nothing comes back.
 std::uint32_t PE_SYSTEM_API DeviceIoControl(void* device, std::uint32_t code, void* in,
-                                            std::uint32_t inSize, void* out,
-                                            std::uint32_t outSize, std::uint32_t* returned,
-                                            void* overlapped)
+                                            std::uint32_t inSize, void* out, std::uint32_t outSize,
+                                            std::uint32_t* returned, void* overlapped)
 {
     pe::Text& line = Call("DeviceIoControl");
     AddHandle(line, device).Add(", ").AddHex(code).Add(", [");
@@ -223,8 +226,7 @@ std::int32_t PE_SYSTEM_API ReleaseDC(void* window, void* context)
     return 1;
 }
 
-int PE_SYSTEM_API ExtEscape(void* context, int escape, int inSize, const char*, int outSize,
-                            char*)
+int PE_SYSTEM_API ExtEscape(void* context, int escape, int inSize, const char*, int outSize, char*)
 {
     pe::Text& line = Call("ExtEscape");
     AddHandle(line, context).Add(", ").AddHex(static_cast<std::uint32_t>(escape)).Add(", ");
@@ -245,8 +247,7 @@ std::uint32_t PE_SYSTEM_API PostMessageW(void* window, std::uint32_t message, st
     return 0;
 }
 
-std::uint32_t PE_SYSTEM_API RasEnumConnections(void*, std::uint32_t* size,
-                                               std::uint32_t* count)
+std::uint32_t PE_SYSTEM_API RasEnumConnections(void*, std::uint32_t* size, std::uint32_t* count)
 {
     Call("RasEnumConnections").AddDecimal(size ? static_cast<std::int32_t>(*size) : -1).Add(")");
     if (count != nullptr)
@@ -255,8 +256,7 @@ std::uint32_t PE_SYSTEM_API RasEnumConnections(void*, std::uint32_t* size,
 }
 
 // The test runs on one thread, so a plain compare and store is atomic.
-long PE_SYSTEM_API InterlockedCompareExchange(volatile long* target, long exchange,
-                                              long comparand)
+long PE_SYSTEM_API InterlockedCompareExchange(volatile long* target, long exchange, long comparand)
 {
     long old = *target;
     if (old == comparand)
@@ -294,7 +294,12 @@ void* FillMemory(void* destination, int value, std::size_t size)
 std::int32_t VACopy(void** window, std::uint32_t kernelAddress, std::uint32_t size,
                     std::uint32_t protection)
 {
-    Call("VACopy").AddHex(kernelAddress).Add(", ").AddHex(size).Add(", ").AddHex(protection)
+    Call("VACopy")
+        .AddHex(kernelAddress)
+        .Add(", ")
+        .AddHex(size)
+        .Add(", ")
+        .AddHex(protection)
         .Add(")");
     for (Window& w : windows) {
         if (w.kernelAddress == kernelAddress && size <= w.size) {
@@ -316,7 +321,7 @@ std::int32_t GetCedarThreadPriority(const char* keyPath, std::uint32_t* priority
 
 struct Export {
     const char* dll;
-    const char* name;      // null: by ordinal only
+    const char* name;  // null: by ordinal only
     std::uint16_t ordinal;
     std::uintptr_t address;
 };
@@ -332,7 +337,7 @@ std::uintptr_t Address(Function* function)
 // constructors.
 const Export* Exports(std::size_t& count)
 {
-// clang-format off
+    // clang-format off
 static const Export exports[] = {
     {"coredll.dll", "GetLastError",               0,   Address(GetLastError)},
     {"coredll.dll", "SetLastError",               0,   Address(SetLastError)},
@@ -363,7 +368,7 @@ static const Export exports[] = {
     {"QZlib.dll",   "VACopy",                     0,   Address(VACopy)},
     {"QZlib.dll",   "GetCedarThreadPriority",     0,   Address(GetCedarThreadPriority)},
 };
-// clang-format on
+    // clang-format on
     count = sizeof(exports) / sizeof(exports[0]);
     return exports;
 }
