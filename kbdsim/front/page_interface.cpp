@@ -30,7 +30,6 @@ namespace kbdsim {
 namespace {
 
 std::unique_ptr<PageSession> session;
-bool ended = false;               // the session's traces have their closing lines
 LineRunner::Outcome lastOutcome;  // of the last line run
 std::string answer;               // what the last call returns
 
@@ -82,17 +81,17 @@ EMSCRIPTEN_KEEPALIVE void kbdsim_start(const char* layout)
     session = std::make_unique<kbdsim::PageSession>(kbdsim::ChoiceOf(layout));
 }
 
-// Runs one line, in the live session's dialect.
-EMSCRIPTEN_KEEPALIVE void kbdsim_run_line(const char* line)
+// Runs one line of a scenario or, with `live`, of the live session.
+EMSCRIPTEN_KEEPALIVE void kbdsim_run_line(const char* line, int live)
 {
-    if (session && !kbdsim::ended)
-        kbdsim::lastOutcome = session->Run(line);
+    if (session)
+        kbdsim::lastOutcome = session->Run(line, live != 0);
 }
 
 // ms milliseconds pass on the handheld without a line.
 EMSCRIPTEN_KEEPALIVE void kbdsim_pass_time(std::uint32_t ms)
 {
-    if (session && !kbdsim::ended)
+    if (session)
         session->PassTime(ms);
     kbdsim::lastOutcome = {};
 }
@@ -100,9 +99,8 @@ EMSCRIPTEN_KEEPALIVE void kbdsim_pass_time(std::uint32_t ms)
 // The traces' closing lines; nothing runs after.
 EMSCRIPTEN_KEEPALIVE void kbdsim_end()
 {
-    if (session && !kbdsim::ended)
+    if (session)
         session->End();
-    kbdsim::ended = true;
     kbdsim::lastOutcome = {};
 }
 
@@ -134,7 +132,7 @@ EMSCRIPTEN_KEEPALIVE const char* kbdsim_report()
     kbdsim::AppendField(answer, "capsLock", state.capsLock);
     kbdsim::AppendField(answer, "altGrLock", state.altGrLock);
     kbdsim::AppendField(answer, "numericOverlay", state.numericOverlay);
-    kbdsim::AppendField(answer, "ended", kbdsim::ended);
+    kbdsim::AppendField(answer, "ended", session->Ended());
     answer += ",\"t\":" + std::to_string(host::Now()) + "}";
     return answer.c_str();
 }
@@ -146,6 +144,12 @@ EMSCRIPTEN_KEEPALIVE void kbdsim_draw_chart()
     answer = session ? session->Chart() : "";
 }
 
+// Every key of the layout, as JSON Lines; empty when the probe failed.
+EMSCRIPTEN_KEEPALIVE void kbdsim_list_keys()
+{
+    answer = session ? session->KeysJson() : "";
+}
+
 // Every way to type the characters (UTF-8) with the modes on now, as
 // JSON Lines; empty when the probe failed (the report says why).
 EMSCRIPTEN_KEEPALIVE void kbdsim_find_ways(const char* characters)
@@ -153,8 +157,8 @@ EMSCRIPTEN_KEEPALIVE void kbdsim_find_ways(const char* characters)
     answer = session ? session->HowToJson(kbdsim::DecodeUtf8(characters)) : "";
 }
 
-// The text the last kbdsim_draw_chart, kbdsim_find_ways or
-// kbdsim_probe_answer gave.
+// The text the last kbdsim_draw_chart, kbdsim_list_keys, kbdsim_find_ways
+// or kbdsim_probe_answer gave.
 EMSCRIPTEN_KEEPALIVE const char* kbdsim_answer()
 {
     return answer.c_str();

@@ -37,12 +37,12 @@ bool IsComment(std::string_view line)
 
 }  // namespace
 
-// The page's lines run as the live session's, with every command; each is
+// The page's lines, in a scenario's dialect or the live session's; each is
 // echoed in the trace as a scenario's line is, since no prompt shows it.
 class PageSession::Lines final : public LineRunner {
 public:
-    explicit Lines(PageSession& page)
-        : LineRunner(page.simulator_, page.layout_, *page.outputs_[0], kLiveDialect), page_(page)
+    Lines(PageSession& page, const Dialect& dialect)
+        : LineRunner(page.simulator_, page.layout_, *page.outputs_[0], dialect), page_(page)
     {
     }
 
@@ -85,7 +85,8 @@ PageSession::PageSession(const LibraryChoice& choice)
                                  .layout = [this] { return layout_.Get(); },
                                  .sink = [&text](const std::string& more) { text += more; }});
     }
-    lines_ = std::make_unique<Lines>(*this);
+    scenarioLines_ = std::make_unique<Lines>(*this, kScenarioDialect);
+    liveLines_ = std::make_unique<Lines>(*this, kLiveDialect);
     host::SetTraceListener([this](const host::TraceRecord& record) {
         simulator_.Observe(record);
         for (const std::unique_ptr<TraceOutput>& output : outputs_)
@@ -104,22 +105,32 @@ void PageSession::CommandDone()
         output->CommandDone();
 }
 
-LineRunner::Outcome PageSession::Run(std::string_view line)
+LineRunner::Outcome PageSession::Run(std::string_view line, bool live)
 {
-    LineRunner::Outcome outcome = lines_->RunLine(line);
+    if (ended_)
+        return {"the session has ended", false, ""};
+    Lines& lines = live ? *liveLines_ : *scenarioLines_;
+    LineRunner::Outcome outcome = lines.RunLine(line);
     // A bad line leaves its trace unfinished, as a scenario's does.
     CommandDone();
+    if (lines.Ended())
+        End();
     return outcome;
 }
 
 void PageSession::PassTime(std::uint32_t ms)
 {
+    if (ended_)
+        return;
     simulator_.Run(WaitCommand{ms});
     CommandDone();
 }
 
 void PageSession::End()
 {
+    if (ended_)
+        return;
+    ended_ = true;
     std::vector<std::uint32_t> typed = simulator_.TypedText();
     for (const std::unique_ptr<TraceOutput>& output : outputs_)
         output->End(typed);
@@ -143,6 +154,16 @@ std::string PageSession::Chart()
         return "";
     }
     return ChartSvg(*probe);
+}
+
+std::string PageSession::KeysJson()
+{
+    const LayoutProbe* probe = layout_.Get();
+    if (probe == nullptr) {
+        said_ += "error: " + layout_.Error() + "\n";
+        return "";
+    }
+    return kbdsim::KeysJson(*probe);
 }
 
 std::string PageSession::HowToJson(const std::vector<std::uint32_t>& characters)

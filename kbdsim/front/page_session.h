@@ -34,14 +34,16 @@ public:
     PageSession(const PageSession&) = delete;
     PageSession& operator=(const PageSession&) = delete;
 
-    // Runs one line: its outcome; what the line said (howto, keys, help)
-    // waits in Said.
-    LineRunner::Outcome Run(std::string_view line);
+    // Runs one line of a scenario, or of the live session (howto, keys,
+    // help, quit among its commands): its outcome; what the line said waits
+    // in TakeSaid. After quit the session ends.
+    LineRunner::Outcome Run(std::string_view line, bool live = false);
     // ms milliseconds pass on the handheld, with no line: the page's real
     // time while a key is held.
     void PassTime(std::uint32_t ms);
     // The traces' closing lines: the text that was typed. Nothing runs after.
     void End();
+    bool Ended() const { return ended_; }
 
     // What came since the last take.
     std::string TakeTrace(TraceForm form);
@@ -53,6 +55,9 @@ public:
 
     // The layout's chart, or empty after saying why there is none.
     std::string Chart();
+    // Every key, as `kbdsim keys --json` gives them; empty after saying why
+    // there are none.
+    std::string KeysJson();
     // Every way to type each character with the modes that are on now, as
     // `kbdsim howto --json` gives them; empty after saying why there is none.
     std::string HowToJson(const std::vector<std::uint32_t>& characters);
@@ -67,8 +72,10 @@ private:
     std::array<std::string, kTraceForms> traces_;  // each form's text not yet taken
     std::array<std::unique_ptr<TraceOutput>, kTraceForms> outputs_;
     Simulator simulator_;
-    std::unique_ptr<Lines> lines_;
-    std::string said_;  // messages of the lines not yet taken
+    std::unique_ptr<Lines> scenarioLines_;  // a scenario's commands
+    std::unique_ptr<Lines> liveLines_;      // the live session's
+    std::string said_;                      // messages of the lines not yet taken
+    bool ended_ = false;
 };
 
 }  // namespace kbdsim
