@@ -126,35 +126,54 @@
     return text.split('\n').filter(line => line).map(line => JSON.parse(line));
   }
 
-  // A session's instance with its prober beside it.
-  async function instantiatePair(module, layout) {
-    const prober = await instantiate(module, {});
+  // A layout's prober: an instance of its module that takes the probe on a
+  // driver of its own when first asked, and answers every question after
+  // from what it found. A session makes its own; a tool that runs many
+  // sessions of a layout may hand them one (the answers are the same).
+  class Prober {
+    static async make(module, layout) {
+      return new Prober(await instantiate(module, {}), layout);
+    }
+    constructor(instance, layout) {
+      this.instance = instance;
+      this.layout = layout;
+    }
+    // The answer as bytes, or null when the prober failed.
+    ask(question) {
+      try {
+        callWith(this.instance, 'kbdsim_probe_answer', this.layout, question);
+      } catch (error) {
+        exitStatusOf(error);
+        return null;
+      }
+      const at = this.instance._kbdsim_answer();
+      return this.instance.HEAPU8.slice(at, at + this.instance._kbdsim_answer_size());
+    }
+  }
+
+  // A session's instance, its questions about the layout handed to the
+  // prober.
+  async function instantiateWithProber(module, layout, prober) {
+    prober = prober || await Prober.make(module, layout);
     let answer = null;
     const session = await instantiate(module, {
       kbdsimAskProber(question) {
-        try {
-          callWith(prober, 'kbdsim_probe_answer', layout, question);
-        } catch (error) {
-          exitStatusOf(error);
-          return -1;
-        }
-        const at = prober._kbdsim_answer();
-        answer = prober.HEAPU8.slice(at, at + prober._kbdsim_answer_size());
-        return answer.length;
+        answer = prober.ask(question);
+        return answer ? answer.length : -1;
       },
       kbdsimTakeProberAnswer(into) {
         session.HEAPU8.set(answer, into);
       },
     });
-    return {session, prober};
+    return session;
   }
 
   // A session on one layout: lines run one at a time, as the page sends
   // them. Each call returns the report of what it did (kbdsim_report).
   class Session {
-    static async start(module, layout) {
-      const {session, prober} = await instantiatePair(module, layout);
-      const started = new Session(session, prober, layout);
+    static async start(module, layout, prober = null) {
+      const session = await instantiateWithProber(module, layout, prober);
+      const started = new Session(session, layout);
       try {
         callWith(session, 'kbdsim_start', layout);
       } catch (error) {
@@ -164,9 +183,8 @@
       return started;
     }
 
-    constructor(instance, prober, layout) {
+    constructor(instance, layout) {
       this.instance = instance;
-      this.prober = prober;
       this.layout = layout;
       this.failure = '';  // kbdsim's message when the session could not start
     }
@@ -204,23 +222,24 @@
   }
 
   // A scenario run as `kbdsim [--layout L] [--json] [--brief|--verbose] FILE`
-  // runs it, on a pair of instances of its own: options.bytes is the file,
-  // options.path its name. Gives its standard output and error as bytes,
+  // runs it, on an instance of its own: options.bytes is the file (null:
+  // there is none), options.path its name. Gives its standard output and error as bytes,
   // and its exit status.
-  async function runScenario(module, options) {
+  async function runScenario(module, options, prober = null) {
     const layout = options.layout || 'nordic';
-    const {session} = await instantiatePair(module, layout);
+    const session = await instantiateWithProber(module, layout, prober);
     let status = 0;
     try {
-      callWith(session, 'kbdsim_run_scenario', layout, options.path, options.bytes,
-               options.bytes.length, options.json ? 1 : 0, options.brief ? 1 : 0, options.verbose ? 1 : 0);
+      const bytes = options.bytes || 0;
+      callWith(session, 'kbdsim_run_scenario', layout, options.path, bytes, bytes ? bytes.length : 0,
+               options.json ? 1 : 0, options.brief ? 1 : 0, options.verbose ? 1 : 0);
     } catch (error) {
       status = exitStatusOf(error);
     }
     return {status, stdout: session.kbdsimOut.bytes(), stderr: session.kbdsimErr.bytes()};
   }
 
-  const api = {MODULE_OF_LAYOUT, Session, runScenario};
+  const api = {MODULE_OF_LAYOUT, Prober, Session, runScenario};
   if (typeof module === 'object' && module.exports)
     module.exports = api;
   else

@@ -84,6 +84,10 @@ const page = {
   readyMs: null,       // page load to the first session ready
   lastBusyMs: 0,       // the worker's time over the last request
 };
+// For tests and benchmarks: how many requests wait for the worker, and a
+// scenario line run as the page runs its own.
+page.pending = () => worker.waiting.size;
+page.run = line => runLine(line);
 window.playground = page;
 
 function say(text) {
@@ -386,9 +390,6 @@ async function runScenarioBox() {
       ++failed;
       say(`${where}${report.failed}\n    ${shown}`);
     }
-    // The page answers between lines, however many there are.
-    if (i % 50 === 49)
-      await new Promise(resolve => setTimeout(resolve, 0));
   }
   if (failed)
     say(`kbdsim: ${failed} ${failed === 1 ? 'expect line' : 'expect lines'} of ${scenarioName()} failed`);

@@ -169,18 +169,20 @@ EMSCRIPTEN_KEEPALIVE std::size_t kbdsim_answer_size()
 }
 
 // Runs a scenario as `kbdsim [--layout LAYOUT] [--json] [--brief]
-// [--verbose] FILE` does, with the file's bytes given: its trace on
-// standard output, its messages on standard error, and the end of the
-// program with kbdsim's exit status.
+// [--verbose] FILE` does, with the file's bytes given (null: there is no
+// such file): its trace on standard output, its messages on standard
+// error, and the end of the program with kbdsim's exit status.
 EMSCRIPTEN_KEEPALIVE void kbdsim_run_scenario(const char* layout, const char* path,
                                               const char* bytes, std::size_t size, int json,
                                               int brief, int verbose)
 {
-    std::error_code ignored;
-    std::filesystem::path file(path);
-    if (file.has_parent_path())
-        std::filesystem::create_directories(file.parent_path(), ignored);
-    std::ofstream(file, std::ios::binary).write(bytes, static_cast<std::streamsize>(size));
+    if (bytes != nullptr) {
+        std::error_code ignored;
+        std::filesystem::path file(path);
+        if (file.has_parent_path())
+            std::filesystem::create_directories(file.parent_path(), ignored);
+        std::ofstream(file, std::ios::binary).write(bytes, static_cast<std::streamsize>(size));
+    }
     kbdsim::ScenarioOptions options;
     options.library = kbdsim::ChoiceOf(layout);
     options.json = json != 0;
