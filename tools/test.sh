@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: the plain build, then again under
 # AddressSanitizer with UndefinedBehaviorSanitizer, and under ThreadSanitizer;
-# then the 32-bit ARM build under qemu-arm; then the bounded fuzz runs
-# (tools/fuzz.sh).
+# then the 32-bit ARM build under qemu-arm; then the playground's
+# WebAssembly build with its tests under Node and in Chromium; then the
+# bounded fuzz runs (tools/fuzz.sh).
 # KBD_TEST_PRESETS="default" runs only the plain build; KBD_FUZZ_SECONDS=0
 # leaves the fuzz runs out.
 set -euo pipefail
@@ -11,8 +12,9 @@ bash tools/deps.sh
 presets=${KBD_TEST_PRESETS:-"default asan tsan"}
 # The device DLLs: built and their tables checked (nothing runs on them).
 [ -n "${KBD_TEST_PRESETS:-}" ] || presets="$presets windows"
-# The ARM suite, after the plain build whose kbdsim it compares traces with.
-[ -n "${KBD_TEST_PRESETS:-}" ] || presets+=" arm"
+# The ARM suite and the playground's, after the plain build whose kbdsim
+# they compare traces with.
+[ -n "${KBD_TEST_PRESETS:-}" ] || presets+=" arm wasm"
 passed=0
 failed=0
 log=$(mktemp)
