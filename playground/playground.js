@@ -84,53 +84,88 @@ const page = {
   readyMs: null,       // page load to the first session ready
   lastBusyMs: 0,       // the worker's time over the last request
 };
-// For tests and benchmarks: how many requests wait for the worker, and a
-// scenario line run as the page runs its own.
-page.pending = () => worker.waiting.size;
+// For tests and benchmarks: how many requests wait for the worker, and with
+// a frame that waits to show them; a scenario line run as the page runs its
+// own.
+page.waiting = () => worker.waiting.size;
+page.pending = () => worker.waiting.size + (view.scheduled ? 1 : 0);
 page.run = line => runLine(line);
 window.playground = page;
+
+// What waits to be shown: reports come as fast as the worker answers, and
+// the page shows the latest once a frame.
+const view = {
+  report: null,     // the latest report, not yet shown
+  said: '',         // messages not yet shown
+  traceAdded: '',   // the shown form's trace text not yet shown
+  rebuild: true,    // the shown trace is drawn anew from what is kept
+  scheduled: false,
+};
+
+function schedule() {
+  if (!view.scheduled) {
+    view.scheduled = true;
+    requestAnimationFrame(render);
+  }
+}
 
 function say(text) {
   if (!text)
     return;
-  const messages = $('messages');
-  messages.textContent += text.endsWith('\n') ? text : text + '\n';
-  messages.scrollTop = messages.scrollHeight;
+  view.said += text.endsWith('\n') ? text : text + '\n';
+  schedule();
 }
 
 function setStatus(text) {
   $('status').textContent = text;
 }
 
-// ---------------------------------------------------------------- reports
+// A trace form's text, kept up to TRACE_KEPT: past it, the oldest quarter
+// goes.
 function keep(form, more) {
   if (!more)
     return;
   let text = page.traces[form] + more;
+  if (form === page.form)
+    view.traceAdded += more;
   if (text.length > TRACE_KEPT) {
-    const cut = text.indexOf('\n', text.length - TRACE_KEPT);
+    const cut = text.indexOf('\n', text.length - TRACE_KEPT * 3 / 4);
     text = text.slice(cut + 1);
     page.dropped[form] = true;
+    if (form === page.form)
+      view.rebuild = true;
   }
   page.traces[form] = text;
 }
 
-function showTrace() {
-  const trace = $('trace');
-  const note = page.dropped[page.form] ? '… (earlier lines dropped)\n' : '';
-  trace.textContent = note + page.traces[page.form];
-  trace.scrollTop = trace.scrollHeight;
+function showReport(report) {
+  for (const form of ['brief', 'full', 'json'])
+    keep(form, report[form]);
+  say(report.said);
+  view.report = report;
+  schedule();
 }
 
 function keyGroup(key) {
   return document.querySelector(`#keyboard #key-${key}`);
 }
 
-function showReport(report) {
-  for (const form of ['brief', 'full', 'json'])
-    keep(form, report[form]);
-  showTrace();
-  say(report.said);
+function renderTrace() {
+  const trace = $('trace');
+  if (view.rebuild) {
+    const note = page.dropped[page.form] ? '… (earlier lines dropped)\n' : '';
+    trace.textContent = note + page.traces[page.form];
+  } else if (view.traceAdded) {
+    trace.appendChild(document.createTextNode(view.traceAdded));
+  } else {
+    return;
+  }
+  view.rebuild = false;
+  view.traceAdded = '';
+  trace.scrollTop = trace.scrollHeight;
+}
+
+function renderReport(report) {
   $('typed').textContent = report.typed;
   $('clock').textContent = report.t;
   for (const [id, on] of [['lock-caps', report.capsLock], ['lock-altgr', report.altGrLock],
@@ -151,6 +186,21 @@ function showReport(report) {
   }
   $('held').textContent =
       report.held.length ? report.held.map(key => page.keyWords[key] || key).join(' ') : 'none';
+}
+
+function render() {
+  view.scheduled = false;
+  renderTrace();
+  if (view.said) {
+    const messages = $('messages');
+    messages.appendChild(document.createTextNode(view.said));
+    view.said = '';
+    messages.scrollTop = messages.scrollHeight;
+  }
+  if (view.report) {
+    renderReport(view.report);
+    view.report = null;
+  }
 }
 
 // ---------------------------------------------------------------- lines
@@ -476,6 +526,7 @@ async function startLayout(layout) {
   page.waitedMs = 0;
   page.traces = {brief: '', full: '', json: ''};
   page.dropped = {brief: false, full: false, json: false};
+  Object.assign(view, {report: null, said: '', traceAdded: '', rebuild: true});
   $('messages').textContent = '';
   $('typed').textContent = '';
   for (const name of document.querySelectorAll('.layout-name'))
@@ -508,7 +559,9 @@ function selectForm(form) {
   page.form = form;
   for (const tab of document.querySelectorAll('.tabs [role=tab]'))
     tab.setAttribute('aria-selected', String(tab.dataset.form === form));
-  showTrace();
+  view.rebuild = true;
+  view.traceAdded = '';
+  schedule();
 }
 
 function wire() {

@@ -173,9 +173,12 @@ async function heldKey(context, address) {
     await page.mouse.move(box.x, box.y);
     await page.mouse.down();
     await page.clock.runFor(750);
-    await page.waitForFunction(() => window.playground.pending() === 0);
+    await page.waitForFunction(() => window.playground.waiting() === 0);
+    await page.clock.runFor(20);  // a frame, to show it
     check('a held key shows as held', (await page.textContent('#held')).includes('s'));
     await page.mouse.up();
+    // Time flows again, for the page to show what the release gave.
+    await page.clock.resume();
   });
   check('a key held 750 ms repeats', /^sss+$/.test(repeated), repeated);
   await page.close();
