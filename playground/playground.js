@@ -387,7 +387,7 @@ function lightWays(ways) {
           const badge = document.createElementNS('http://www.w3.org/2000/svg', 'text');
           badge.setAttribute('class', 'step');
           badge.setAttribute('x', Number(rect.getAttribute('x')) + 4);
-          badge.setAttribute('y', Number(rect.getAttribute('y')) + Number(rect.getAttribute('height')) - 4);
+          badge.setAttribute('y', Number(rect.getAttribute('y')) + 14);
           badge.textContent = String(++step);
           svg.appendChild(badge);
         }

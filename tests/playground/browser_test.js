@@ -311,12 +311,20 @@ async function main() {
     await savedSession(page, options.kbdsim, 'nordic');
     await otherLayouts(page);
     if (options.screenshot) {
+      // What the README shows: a little typed, the AltGr-lock key held,
+      // and the way to type € lit.
       await startLayout(page, 'nordic');
-      await page.click('#key-35');
-      await page.fill('#howto-text', 'é');
+      await runBox(page, '# the Nordic letters, and a dead key\ntype Smörgåsbord, é\n');
+      await page.fill('#howto-text', '€');
       await page.click('#howto-form button');
+      await page.focus('#keyboard');
+      await page.keyboard.down('CapsLock');
+      await page.keyboard.press('KeyE');
       await settled(page);
       await page.screenshot({path: options.screenshot, fullPage: true});
+      await page.focus('#keyboard');
+      await page.keyboard.up('CapsLock');
+      await settled(page);
     }
     check('the page raised no error', errors.length === 0, errors.join('; '));
     status = failed === 0 ? 0 : 1;
