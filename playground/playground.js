@@ -166,7 +166,8 @@ function renderTrace() {
 }
 
 function renderReport(report) {
-  $('typed').textContent = report.typed;
+  // Enter types a carriage return, which a page would not show as a line.
+  $('typed').textContent = report.typed.replace(/\r/g, '\n');
   $('clock').textContent = report.t;
   for (const [id, on] of [['lock-caps', report.capsLock], ['lock-altgr', report.altGrLock],
                           ['lock-overlay', report.numericOverlay]])

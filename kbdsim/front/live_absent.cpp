@@ -7,7 +7,8 @@
 
 namespace kbdsim {
 
-void RunLiveSession(LiveSession)
+// The session by value, as live.h declares it.
+void RunLiveSession(LiveSession)  // NOLINT(performance-unnecessary-value-param)
 {
     std::fputs("kbdsim: this build has no live session; give a scenario file\n", stderr);
 }
