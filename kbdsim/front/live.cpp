@@ -54,6 +54,7 @@ struct LiveState {
     Pending pending;
     bool done = false;  // the input ended, or a line ended the session
     std::string historyFile;
+    int lineNumber = 0;  // of the lines entered
 };
 
 LiveState* current = nullptr;
@@ -204,11 +205,11 @@ private:
 // A bad line says what is wrong, and the session goes on.
 void RunLine(const std::string& line)
 {
-    LineRunner::Outcome outcome = current->lines->RunLine(line);
+    LineRunner::Outcome outcome = current->lines->RunLine(line, ++current->lineNumber);
+    for (const LineRunner::Failure& failure : outcome.failures)
+        Tell("check failed: " + failure.message + "\n");
     if (!outcome.error.empty())
         Tell("error: " + outcome.error + "\n");
-    if (!outcome.failed.empty())
-        Tell("expect failed: " + outcome.failed + "\n");
     if (current->lines->Ended())
         current->done = true;
 }
@@ -286,7 +287,7 @@ std::vector<std::string> CompletionWords(const std::vector<std::string_view>& be
     }
     for (const CommandRow& row : CommandTable())
         if (row.name == before[0] && row.complete != nullptr)
-            return row.complete(before.size());
+            return row.complete({before.begin() + 1, before.end()});
     return {};
 }
 
@@ -313,6 +314,7 @@ void RunLiveSession(LiveSession live)
     LiveState session;
     session.live = &live;
     LiveLines lines(live);
+    lines.CompareTraceWith(live.blocks);
     session.lines = &lines;
 
     int wake[2];
@@ -368,6 +370,8 @@ void RunLiveSession(LiveSession live)
     atPrompt = 0;
     rl_callback_handler_remove();
     std::signal(SIGINT, SIG_DFL);
+    for (const LineRunner::Failure& failure : lines.Finish())
+        Tell("check failed: " + failure.message + "\n");
 
     if (!session.historyFile.empty()) {
         write_history(session.historyFile.c_str());

@@ -94,23 +94,33 @@ void Simulator::Observe(const host::TraceRecord& record)
         return;
     switch (mode->id) {
         case host::handheld::kModeCapsLock:
-            capsLock_.store(mode->on, std::memory_order_relaxed);
+            capsLock_.store(mode->on ? 1 : 0, std::memory_order_relaxed);
             break;
         case host::handheld::kModeAltGrLock:
-            altGrLock_.store(mode->on, std::memory_order_relaxed);
+            altGrLock_.store(mode->on ? 1 : 0, std::memory_order_relaxed);
             break;
         case host::handheld::kModeNumericOverlay:
-            numericOverlay_.store(mode->on, std::memory_order_relaxed);
+            numericOverlay_.store(mode->on ? 1 : 0, std::memory_order_relaxed);
             break;
         default:
             break;
     }
 }
 
+namespace {
+
+std::optional<bool> ReportedMode(const std::atomic<int>& mode, int never)
+{
+    int value = mode.load(std::memory_order_relaxed);
+    return value == never ? std::nullopt : std::optional<bool>(value != 0);
+}
+
+}  // namespace
+
 ReportedModes Simulator::Reported() const
 {
-    return {capsLock_.load(std::memory_order_relaxed), altGrLock_.load(std::memory_order_relaxed),
-            numericOverlay_.load(std::memory_order_relaxed)};
+    return {ReportedMode(capsLock_, kNeverReported), ReportedMode(altGrLock_, kNeverReported),
+            ReportedMode(numericOverlay_, kNeverReported)};
 }
 
 KeyboardState Simulator::State() const
@@ -121,7 +131,8 @@ KeyboardState Simulator::State() const
         capsLock = (windowing_.keyState[VK_CAPITAL] & KeyStateToggledFlag) != 0;
     }
     ReportedModes reported = Reported();
-    return {letterSwitch_, capsLock, reported.altGrLock, reported.numericOverlay, HeldKeys()};
+    return {letterSwitch_, capsLock, reported.altGrLock.value_or(false),
+            reported.numericOverlay.value_or(false), HeldKeys()};
 }
 
 std::vector<std::uint32_t> Simulator::TypeDelivered() const

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "host/trace.h"
@@ -22,12 +23,12 @@ namespace kbdsim {
 // Commands that start the driver first when no start came before them.
 bool StartsDriverFirst(const HandheldCommand& command);
 
-// The modes as the driver last reported them to "QZU1:" (with that device
-// absent no report comes, and a mode reads as off).
+// The modes as the driver last reported them to "QZU1:"; empty for a mode
+// never reported (with that device absent no report comes).
 struct ReportedModes {
-    bool capsLock = false;
-    bool altGrLock = false;
-    bool numericOverlay = false;
+    std::optional<bool> capsLock;
+    std::optional<bool> altGrLock;
+    std::optional<bool> numericOverlay;
 };
 
 // What the simulator knows of the keyboard's state, for typing by
@@ -130,11 +131,12 @@ private:
     bool typing_ = false;                       // a type command is running
     std::vector<std::uint32_t> typeDelivered_;  // its characters
 
-    // The modes as the driver last reported them; written on the driver's
-    // thread, read between commands.
-    std::atomic<bool> capsLock_{false};
-    std::atomic<bool> altGrLock_{false};
-    std::atomic<bool> numericOverlay_{false};
+    // The modes as the driver last reported them (kNeverReported, 0 off, 1
+    // on); written on the driver's thread, read between commands.
+    static constexpr int kNeverReported = -1;
+    std::atomic<int> capsLock_{kNeverReported};
+    std::atomic<int> altGrLock_{kNeverReported};
+    std::atomic<int> numericOverlay_{kNeverReported};
     std::uint32_t letterSwitch_ = 0;  // as the set lines left it
 };
 

@@ -29,6 +29,8 @@ public:
     virtual void DrawChart(const std::string& path) = 0;
     // Checks what the scenario expects; a failure is the line's outcome.
     virtual void Expect(const ExpectCommand& command) = 0;
+    // One line of the expect trace block being read.
+    virtual void TraceBlockLine(const std::string& text) = 0;
 
 protected:
     ~Session() = default;

@@ -187,13 +187,25 @@ TypingPlan PlanTyping(const LayoutProbe& probe, const std::vector<std::uint32_t>
     return plan;
 }
 
+std::string WholeStateText(const KeyboardState& state)
+{
+    auto onOff = [](bool on) { return on ? std::string(" on") : std::string(" off"); };
+    std::string letterSwitch = state.letterSwitch != 0
+                                   ? " on (" + std::to_string(state.letterSwitch) + ")"
+                                   : std::string(" off");
+    return "the letter switch" + letterSwitch + ", Caps Lock" + onOff(state.capsLock) +
+           ", the numeric overlay" + onOff(state.numericOverlay) + ", the AltGr lock" +
+           onOff(state.altGrLock) + " and " +
+           (state.heldKeys.empty() ? "no key held" : HeldKeysText(state.heldKeys) + " held");
+}
+
 std::string CheckTyped(const std::vector<std::uint32_t>& asked,
                        const std::vector<std::uint32_t>& delivered, const KeyboardState& state)
 {
     if (asked == delivered)
         return "";
-    return "typed " + QuotedText(delivered) + " where " + QuotedText(asked) + " was asked" +
-           StateText(state);
+    return "type: " + QuotedText(asked) + " was asked, but " + QuotedText(delivered) +
+           " was typed; the keys were planned with " + WholeStateText(state);
 }
 
 std::string CharacterKeyHint(const LayoutProbe& probe, std::string_view word,

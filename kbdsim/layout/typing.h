@@ -36,7 +36,11 @@ TypingModes ModesOf(const KeyboardState& state);
 // else " with Caps Lock on and key 83 (lshift) held", say.
 std::string StateText(const KeyboardState& state);
 
-// What a type line typed, against what it asked: its error, or empty.
+// The whole state, each mode said on or off: "the letter switch off, Caps
+// Lock on, the numeric overlay off, the AltGr lock off and no key held".
+std::string WholeStateText(const KeyboardState& state);
+
+// What a type line typed, against what it asked: what failed, or empty.
 std::string CheckTyped(const std::vector<std::uint32_t>& asked,
                        const std::vector<std::uint32_t>& delivered, const KeyboardState& state);
 

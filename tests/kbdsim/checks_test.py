@@ -46,16 +46,30 @@ EXPECTATIONS = [
     ('nordic', 'type ab\nexpect typed ab\ntype "\\b\\bcd\\be"\nexpect typed ce\n', 0, [],
      ['expect']),
     ('latam', 'type ¡Olé!\nexpect typed "¡Ole!"\ntap a\nexpect typed a\n', 1,
-     [':2: expected typed "¡Ole!", but "¡Olé!" was typed', '1 expect line of'], [':4:']),
+     [':2: expect typed: "¡Ole!" was expected, but "¡Olé!" was typed', '1 check of'], [':4:']),
     ('nordic', CAPS + 'expect capslock on\nexpect overlay on\nexpect altgrlock off\n'
      'expect capslock off\n', 1,
-     [':6: expected the numeric overlay on, but the driver last reported it off',
-      ':8: expected Caps Lock off, but the driver last reported it on', '2 expect lines of'],
+     [':6: expect overlay on: the driver never reported the numeric overlay',
+      ':8: expect capslock off: Caps Lock is on, as the driver last reported it',
+      '2 checks of'],
      [':5:', ':7:']),
+    # With "QZU1:" absent the driver reports nothing: a mode never reported
+    # is said so, and the windowing subsystem's Caps Lock is there to ask.
+    ('nordic', 'set utility absent\n' + CAPS + 'expect capslock on\nexpect keystate capslock on\n'
+     'tap a\nexpect typed A\nexpect keystate capslock off\n', 1,
+     [':6: expect capslock on: the driver never reported Caps Lock',
+      "the windowing subsystem's key state has it on",
+      ":10: expect keystate capslock off: Caps Lock is on in the windowing subsystem's key state",
+      '2 checks of'],
+     [':7:', ':9:']),
     ('brazil', OVERLAY + 'expect overlay on\ntap j\nexpect typed 1\n', 0, [], ['expect']),
     # A failure does not stop the run: the line after it runs.
-    ('nordic', 'expect typed x\ntype y\nexpect typed y\n', 1, [':1: expected typed "x", but ""'],
-     [':3:']),
+    ('nordic', 'expect typed x\ntype y\nexpect typed y\n', 1,
+     [':1: expect typed: "x" was expected, but ""'], [':3:']),
+    # The escapes of the typed text's display are those that type and
+    # expect typed read.
+    ('nordic', 'type "a\\tb\\x01\\u{E9}"\nexpect typed "a\\tb\\x01é"\ntype "\\e"\nexpect typed x\n', 1,
+     [':4: expect typed: "x" was expected, but "\\e" was typed'], [':2:']),
 ]
 
 # The reported cases, run as written: the text comes out, checked by kbdsim
@@ -125,14 +139,16 @@ def main():
            None if got == 2 and ':2: cannot type on nordic with' in err and 'held' in err
            else 'exit %d: %r' % (got, err))
 
-    # Whatever was planned, a type line whose text does not come out stops
-    # the run, saying both: with "QZU1:" absent the driver's report of the
-    # overlay never comes, and the plan is made as if it were off.
+    # Whatever was planned, a type line whose text does not come out is a
+    # failed check, saying both and the state the keys were planned in, and
+    # the run goes on: with "QZU1:" absent the driver's report of the overlay
+    # never comes, and the plan is made as if it were off.
     got, out, err, _ = run(kbdsim, ['--layout', 'brazil'],
                            ['set utility absent\n' + OVERLAY + 'type jul\ntap a\n'])
     report('typed text checked',
-           None if got == 2 and ':4: typed "143" where "jul" was asked' in err
-           and out.rstrip().endswith('typed: "143"') else 'exit %d: %r' % (got, err))
+           None if got == 1 and ':4: type: "jul" was asked, but "143" was typed' in err
+           and 'planned with the letter switch off, Caps Lock off, the numeric overlay off' in err
+           and out.rstrip().endswith('typed: "143a"') else 'exit %d: %r' % (got, err))
     # The windowing model's Caps Lock is what the characters follow, where
     # the driver's own report says otherwise (Shift under a tapped AltGr
     # lock, then both Shift keys).

@@ -252,7 +252,7 @@ def test_expect_and_howto_for_the_state(kbdsim, home):
     s.line('expect typed Hej')
     s.wait_for(PROMPT)
     s.line('expect typed Hej')  # nothing typed since the last one
-    s.wait_for('expect failed: expected typed "Hej", but "" was typed')
+    s.wait_for('check failed: expect typed: "Hej" was expected, but "" was typed')
     s.wait_for(PROMPT)
     s.line('set letterswitch 1')
     s.wait_for(PROMPT)
