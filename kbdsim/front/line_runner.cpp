@@ -81,9 +81,9 @@ void LineRunner::End()
     ended_ = true;
 }
 
-const LayoutProbe* LineRunner::ProbeOrSay(bool withModes)
+const LayoutProbe* LineRunner::ProbeOrSay(const KeyboardState* state)
 {
-    const LayoutProbe* probe = withModes ? layout_.GetWithModes() : layout_.Get();
+    const LayoutProbe* probe = state ? ProbeFor(layout_, *state) : layout_.Get();
     if (probe == nullptr)
         Say("error: " + layout_.Error() + "\n");
     return probe;
@@ -92,20 +92,19 @@ const LayoutProbe* LineRunner::ProbeOrSay(bool withModes)
 void LineRunner::HowToType(const std::vector<std::uint32_t>& characters)
 {
     KeyboardState state = simulator_.State();
-    bool modesOn = IndexOf(ModesOf(state)) != 0;
-    if (const LayoutProbe* probe = ProbeOrSay(modesOn))
+    if (const LayoutProbe* probe = ProbeOrSay(&state))
         Say(HowToNow(*probe, characters, state));
 }
 
-// The ways with the modes that are on now; with none on, as kbdsim howto
-// says them.
+// The ways with the modes that are on now; in the modes of the layout as it
+// was set up, as kbdsim howto says them.
 std::string LineRunner::HowToNow(const LayoutProbe& probe,
                                  const std::vector<std::uint32_t>& characters,
                                  const KeyboardState& state)
 {
     TypingModes modes = ModesOf(state);
     std::string heading = StateText(state);
-    if (heading.empty())
+    if (InProbeModes(probe, state) && !state.altGrLock)
         return HowTo(probe, characters);
     LayoutProbe now = probe;
     now.ways = WaysIn(probe, modes);

@@ -98,9 +98,9 @@ private:
         std::vector<std::pair<int, std::string>> expected;  // each | line's number and text
     };
 
-    // The layout's probe (with the ways in every mode, when asked), or null
-    // after saying why there is none.
-    const LayoutProbe* ProbeOrSay(bool withModes = false);
+    // The layout's probe (with the ways in the modes of `state`, when
+    // given), or null after saying why there is none.
+    const LayoutProbe* ProbeOrSay(const KeyboardState* state = nullptr);
     static std::string HowToNow(const LayoutProbe& probe,
                                 const std::vector<std::uint32_t>& characters,
                                 const KeyboardState& state);

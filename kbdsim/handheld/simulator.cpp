@@ -123,6 +123,19 @@ ReportedModes Simulator::Reported() const
             ReportedMode(numericOverlay_, kNeverReported)};
 }
 
+std::uint32_t LetterSwitchNow()
+{
+    std::optional<std::vector<std::uint8_t>> data = host::TheHandheld().registry.Data(
+        platform::RegistryRoot::CurrentUser, host::handheld::kLetterSwitchKey,
+        host::handheld::kLetterSwitchValue);
+    // As the driver reads it: at most four bytes, the first the lowest.
+    std::uint32_t value = 0;
+    constexpr std::size_t kWordBytes = 4;
+    for (std::size_t i = 0; data && i < data->size() && i < kWordBytes; ++i)
+        value |= static_cast<std::uint32_t>((*data)[i]) << (8 * i);
+    return value;
+}
+
 KeyboardState Simulator::State() const
 {
     bool capsLock = false;
@@ -131,7 +144,7 @@ KeyboardState Simulator::State() const
         capsLock = (windowing_.keyState[VK_CAPITAL] & KeyStateToggledFlag) != 0;
     }
     ReportedModes reported = Reported();
-    return {letterSwitch_, capsLock, reported.altGrLock.value_or(false),
+    return {LetterSwitchNow(), capsLock, reported.altGrLock.value_or(false),
             reported.numericOverlay.value_or(false), HeldKeys()};
 }
 
@@ -346,10 +359,6 @@ void Simulator::Do(const ToUnicodeCommand& command)
 // ---------------------------------------------------------------- set-up
 void Simulator::Do(const SetCommand& command)
 {
-    if (command.setting == Setting::LetterSwitch)
-        letterSwitch_ = command.value;
-    else if (command.setting == Setting::LetterSwitchAbsent)
-        letterSwitch_ = 0;
     if (command.apply != nullptr)
         command.apply(command);
 }

@@ -31,8 +31,12 @@ struct ReportedModes {
     std::optional<bool> numericOverlay;
 };
 
+// The letter switch as the driver reads it now: the registry's value, 0
+// when there is none.
+std::uint32_t LetterSwitchNow();
+
 // What the simulator knows of the keyboard's state, for typing by
-// character: the letter switch from its own record of the set lines, Caps
+// character: the letter switch as the driver reads it at that moment, Caps
 // Lock from the windowing model's key-state array (its toggle is what the
 // characters follow, even where the driver's own report differs), the AltGr
 // lock and the overlay as reported, and the keys the scenario holds.
@@ -137,7 +141,6 @@ private:
     std::atomic<int> capsLock_{kNeverReported};
     std::atomic<int> altGrLock_{kNeverReported};
     std::atomic<int> numericOverlay_{kNeverReported};
-    std::uint32_t letterSwitch_ = 0;  // as the set lines left it
 };
 
 }  // namespace kbdsim

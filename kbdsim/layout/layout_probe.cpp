@@ -33,7 +33,7 @@ TypingModes ModesAt(std::size_t index)
 const std::vector<Way>& WaysIn(const LayoutProbe& probe, const TypingModes& modes)
 {
     std::size_t index = IndexOf(modes);
-    return index == 0 ? probe.ways : probe.waysInModes[index];
+    return index == probe.home ? probe.ways : probe.waysInModes[index];
 }
 
 ModifierKeys ModifierKeysOf(const LayoutProbe& probe)

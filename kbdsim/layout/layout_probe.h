@@ -54,7 +54,7 @@ struct Way {
 };
 
 // The modes of the keyboard that change what its keys type: the registry's
-// letter switch (its value there and not 0), Caps Lock and the numeric
+// letter switch (its value there, as the driver reads it, not 0), Caps Lock and the numeric
 // overlay. The AltGr lock is not one of them: a tapped lock lasts one key.
 struct TypingModes {
     bool letterSwitch = false;
@@ -70,9 +70,12 @@ TypingModes ModesAt(std::size_t index);
 struct LayoutProbe {
     std::string title;
     std::array<ProbedKey, 128> keys;
-    std::vector<Way> ways;  // filled only when asked for; shortest first per character
-    // The ways typed with other modes on, by IndexOf (entry 0 unused: that
-    // is `ways`); filled with `ways`.
+    // The modes the keys were asked in, by IndexOf: the letter switch as the
+    // handheld was set up for the layout (on for nordic-dk), the others off.
+    std::size_t home = 0;
+    std::vector<Way> ways;  // in those modes, filled only when asked for; shortest first
+    // The ways typed with other modes on, by IndexOf (entry `home` unused:
+    // that is `ways`); filled with `ways`.
     std::array<std::vector<Way>, kTypingModesCount> waysInModes;
 };
 

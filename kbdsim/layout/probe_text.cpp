@@ -86,7 +86,7 @@ std::optional<Way> ParseWay(std::istringstream& words)
 
 std::string ProbeText(const LayoutProbe& probe)
 {
-    std::string text = "title " + probe.title + "\n";
+    std::string text = "title " + probe.title + "\nhome " + std::to_string(probe.home) + "\n";
     for (std::size_t number = 1; number < probe.keys.size(); ++number) {
         const ProbedKey& key = probe.keys[number];
         if (!key.delivers && !key.altGrLockKey)
@@ -100,7 +100,7 @@ std::string ProbeText(const LayoutProbe& probe)
     for (const Way& way : probe.ways)
         text += "way " + WayLine(way);
     // With modes on: "modeway INDEX" and the same words.
-    for (std::size_t index = 1; index < kTypingModesCount; ++index)
+    for (std::size_t index = 0; index < kTypingModesCount; ++index)
         for (const Way& way : probe.waysInModes[index])
             text += "modeway " + std::to_string(index) + " " + WayLine(way);
     return text;
@@ -119,7 +119,11 @@ std::optional<LayoutProbe> ParseProbeText(std::string_view text)
             std::istringstream words(line);
             std::string kind;
             words >> kind;
-            if (kind == "key") {
+            if (kind == "home") {
+                words >> probe.home;
+                if (!words || probe.home >= kTypingModesCount)
+                    return std::nullopt;
+            } else if (kind == "key") {
                 unsigned number = 0;
                 std::string delivers, vk, scan, lock, base, shift, altGr, altGrLock, overlay,
                     overlayVk;
@@ -146,7 +150,7 @@ std::optional<LayoutProbe> ParseProbeText(std::string_view text)
                 std::optional<Way> way = ParseWay(words);
                 if (!words.eof() || !way || index >= kTypingModesCount)
                     return std::nullopt;
-                (index == 0 ? probe.ways : probe.waysInModes[index]).push_back(*way);
+                (kind == "way" ? probe.ways : probe.waysInModes[index]).push_back(*way);
             } else if (!kind.empty()) {
                 return std::nullopt;
             }

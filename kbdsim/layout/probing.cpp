@@ -374,37 +374,45 @@ std::vector<Way> WaysNow(const LayoutProbe& probe, Keyboard& keyboard)
     return ways;
 }
 
-// Switches the modes on, or back off: the letter switch is the registry's
-// value, the others are switched by their keys.
-void SwitchModes(Keyboard& keyboard, const ModifierKeys& modifiers, const TypingModes& modes,
-                 bool on)
+// The letter switch set in the registry: on as 1, off as no value at all.
+void SetLetterSwitch(bool on)
 {
     host::Registry& registry = host::TheHandheld().registry;
-    if (modes.letterSwitch && on)
+    if (on)
         registry.SetDword(platform::RegistryRoot::CurrentUser, host::handheld::kLetterSwitchKey,
                           host::handheld::kLetterSwitchValue, 1);
-    else if (modes.letterSwitch)
+    else
         registry.DeleteValue(platform::RegistryRoot::CurrentUser, host::handheld::kLetterSwitchKey,
                              host::handheld::kLetterSwitchValue);
-    if (modes.capsLock)
+}
+
+// Takes the keyboard from the modes of `from` to those of `to`: the letter
+// switch is the registry's, the others are switched by their keys.
+void SwitchModes(Keyboard& keyboard, const ModifierKeys& modifiers, const TypingModes& from,
+                 const TypingModes& to)
+{
+    if (from.letterSwitch != to.letterSwitch)
+        SetLetterSwitch(to.letterSwitch);
+    if (from.capsLock != to.capsLock)
         Type(keyboard, CapsLockToggle(modifiers));
-    if (modes.numericOverlay)
+    if (from.numericOverlay != to.numericOverlay)
         Type(keyboard, OverlayToggle(modifiers));
 }
 
-// The ways with each combination of modes on, where the layout has the keys
-// that switch them.
+// The ways with each other combination of modes on, where the layout has
+// the keys that switch them; the keyboard is left in the probe's own modes.
 void FindWaysInModes(LayoutProbe& probe, Keyboard& keyboard)
 {
     ModifierKeys modifiers = ModifierKeysOf(probe);
-    for (std::size_t index = 1; index < kTypingModesCount; ++index) {
+    TypingModes home = ModesAt(probe.home);
+    for (std::size_t index = 0; index < kTypingModesCount; ++index) {
         TypingModes modes = ModesAt(index);
-        if ((modes.capsLock && CapsLockToggle(modifiers).empty()) ||
+        if (index == probe.home || (modes.capsLock && CapsLockToggle(modifiers).empty()) ||
             (modes.numericOverlay && OverlayToggle(modifiers).empty()))
             continue;
-        SwitchModes(keyboard, modifiers, modes, true);
+        SwitchModes(keyboard, modifiers, home, modes);
         probe.waysInModes[index] = WaysNow(probe, keyboard);
-        SwitchModes(keyboard, modifiers, modes, false);
+        SwitchModes(keyboard, modifiers, modes, home);
     }
 }
 
@@ -448,6 +456,7 @@ LayoutProbe LayoutProber::Probe(const std::string& title, bool ways)
     Keyboard& keyboard = started_->keyboard;
     LayoutProbe probe;
     probe.title = title;
+    probe.home = IndexOf({LetterSwitchNow() != 0, false, false});
     FindVirtualKeys(probe, keyboard);
     AskCharacters(probe, started_->questions);
     AskAltGrLock(probe, keyboard, started_->questions);

@@ -135,6 +135,19 @@ TypingModes ModesOf(const KeyboardState& state)
     return {state.letterSwitch != 0, state.capsLock, state.numericOverlay};
 }
 
+bool InProbeModes(const LayoutProbe& probe, const KeyboardState& state)
+{
+    return IndexOf(ModesOf(state)) == probe.home;
+}
+
+const LayoutProbe* ProbeFor(LayoutProbeProcess& layout, const KeyboardState& state)
+{
+    const LayoutProbe* probe = layout.Get();
+    if (probe != nullptr && !InProbeModes(*probe, state))
+        probe = layout.GetWithModes();
+    return probe;
+}
+
 std::string StateText(const KeyboardState& state)
 {
     std::vector<std::string> parts;
@@ -237,8 +250,7 @@ std::string PrepareLine(ParsedLine& parsed, LayoutProbeProcess& layout, const Ke
     auto* type = handheld ? std::get_if<TypeCommand>(handheld) : nullptr;
     if (type == nullptr)
         return "";
-    bool modesOn = IndexOf(ModesOf(state)) != 0;
-    const LayoutProbe* probe = modesOn ? layout.GetWithModes() : layout.Get();
+    const LayoutProbe* probe = ProbeFor(layout, state);
     if (probe == nullptr)
         return "cannot type: " + layout.Error();
     TypingPlan plan = PlanTyping(*probe, type->text, layout.Layout(), state);

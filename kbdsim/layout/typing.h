@@ -32,6 +32,13 @@ TypingPlan PlanTyping(const LayoutProbe& probe, const std::vector<std::uint32_t>
 // The modes of the state that change what keys type.
 TypingModes ModesOf(const KeyboardState& state);
 
+// The layout's probe with the ways in the state's modes: the plain probe
+// where those are the modes it was taken in. Null when it cannot be had.
+const LayoutProbe* ProbeFor(LayoutProbeProcess& layout, const KeyboardState& state);
+
+// Whether the state's modes are those the probe was taken in.
+bool InProbeModes(const LayoutProbe& probe, const KeyboardState& state);
+
 // The state as a message names it: "" when no mode is on and no key held,
 // else " with Caps Lock on and key 83 (lshift) held", say.
 std::string StateText(const KeyboardState& state);
