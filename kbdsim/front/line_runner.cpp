@@ -89,11 +89,16 @@ const LayoutProbe* LineRunner::ProbeOrSay(const KeyboardState* state)
     return probe;
 }
 
-void LineRunner::HowToType(const std::vector<std::uint32_t>& characters)
+void LineRunner::HowToType(const std::vector<std::string>& words)
 {
+    std::vector<std::uint32_t> characters;
+    for (const std::string& word : words) {
+        std::vector<std::uint32_t> more = CharactersAskedFor(word);
+        characters.insert(characters.end(), more.begin(), more.end());
+    }
     KeyboardState state = simulator_.State();
     if (const LayoutProbe* probe = ProbeOrSay(&state))
-        Say(HowToNow(*probe, characters, state));
+        Say(HowToNow(*probe, characters, state) + SplitWordsNote(words));
 }
 
 // The ways with the modes that are on now; in the modes of the layout as it

@@ -1,6 +1,7 @@
 #include "kbdsim/front/subcommands.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "kbdsim/render/chart_svg.h"
 #include "kbdsim/render/layout_json.h"
 #include "kbdsim/render/layout_text.h"
+#include "kbdsim/text/format.h"
 #include "kbdsim/text/utf8.h"
 #include "kbdsim/text/visible.h"
 
@@ -53,18 +55,6 @@ void DrawChart(const LibraryChoice& library, const std::string& out)
     Exit(kExitRanToEnd);
 }
 
-// The characters a howto word asks about: its blanks part them, unless it
-// is all blanks.
-std::vector<std::uint32_t> CharactersAskedFor(const std::string& word)
-{
-    std::vector<std::uint32_t> characters = DecodeUtf8(word);
-    auto blank = [](std::uint32_t c) { return c == ' ' || c == '\t'; };
-    if (std::all_of(characters.begin(), characters.end(), blank))
-        return characters;
-    std::erase_if(characters, blank);
-    return characters;
-}
-
 void AnswerHowTo(const LibraryChoice& library, const std::vector<std::string>& words, bool json)
 {
     std::vector<std::uint32_t> characters;
@@ -77,7 +67,16 @@ void AnswerHowTo(const LibraryChoice& library, const std::vector<std::string>& w
              "no characters given; the line reads: kbdsim howto CHAR...\n(kbdsim howto --help "
              "describes it)");
     LayoutProbe probe = ProbeHere(library, true);
-    Print(json ? HowToJson(probe, characters) : HowTo(probe, characters));
+    std::string answer = json ? HowToJson(probe, characters) : HowTo(probe, characters);
+    std::fwrite(answer.data(), 1, answer.size(), stdout);
+    std::string note = SplitWordsNote(words);
+    std::vector<std::uint32_t> none = Untypeable(probe, characters);
+    for (std::uint32_t c : none)
+        note += "howto: " + ShownCharacter(c) + " (" + Format("U+%04" PRIX32, c) +
+                ") cannot be typed on " + LayoutName(library, LibraryPath(library)) + "\n";
+    std::fflush(stdout);
+    std::fwrite(note.data(), 1, note.size(), stderr);
+    Exit(none.empty() ? kExitRanToEnd : kExitBadInput);
 }
 
 namespace {

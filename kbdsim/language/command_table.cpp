@@ -194,10 +194,8 @@ std::optional<Command> ParseHowTo(Arguments& args)
         return std::nullopt;
     }
     HowToCommand command;
-    for (; !args.AtEnd(); args.Skip()) {
-        std::vector<std::uint32_t> characters = DecodeUtf8(args.Peek());
-        command.characters.insert(command.characters.end(), characters.begin(), characters.end());
-    }
+    for (; !args.AtEnd(); args.Skip())
+        command.words.emplace_back(args.Peek());
     return command;
 }
 
@@ -239,7 +237,7 @@ void EndSession(Session& session, const Command&)
 
 void AnswerHowTo(Session& session, const Command& command)
 {
-    session.HowToType(std::get<HowToCommand>(command).characters);
+    session.HowToType(std::get<HowToCommand>(command).words);
 }
 
 void ListKeys(Session& session, const Command&)

@@ -122,9 +122,9 @@ struct HelpCommand {
 
 struct QuitCommand {};
 
-// howto CHAR...: the characters to say the ways of.
+// howto CHAR...: the words whose characters to say the ways of.
 struct HowToCommand {
-    std::vector<std::uint32_t> characters;
+    std::vector<std::string> words;
 };
 
 // keys: every key of the layout loaded.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kbdsim {
@@ -26,7 +27,9 @@ struct ProbedKey {
     std::uint32_t vk = 0;    // the virtual key of the tap's last event
     std::uint32_t scan = 0;  // the scan code of the tap's last event
     bool altGrLockKey = false;
-    std::optional<Legend> base, shift, altGr, altGrLock;
+    // One legend per layer (Layer below); none where the layer gives nothing.
+    std::optional<Legend> base, shift, altGr, altGrShift, altGrLock, altGrLockShift, ctrl,
+        ctrlShift;
     std::optional<std::uint32_t> overlay;  // the character on the numeric overlay
     std::uint32_t overlayVk = 0;
     // A dead key on the AltGr layer whose accent is gone once Alt is released.
@@ -34,11 +37,36 @@ struct ProbedKey {
 };
 
 // How a person reaches a key's characters: plain, with Shift held, with
-// Ctrl+Alt held, or after a tap of the AltGr-lock key.
-enum class Layer : std::uint8_t { Base, Shift, AltGr, AltGrLock };
+// Ctrl+Alt held (and Shift), after a tap of the AltGr-lock key (and with
+// right Shift held: left Shift makes Caps Lock under the lock), or with Ctrl
+// held (and Shift). In this order ways of one length are preferred.
+enum class Layer : std::uint8_t {
+    Base,
+    Shift,
+    AltGr,
+    AltGrShift,
+    AltGrLock,
+    AltGrLockShift,
+    Ctrl,
+    CtrlShift,
+};
+inline constexpr Layer kLayers[] = {Layer::Base,      Layer::Shift,          Layer::AltGr,
+                                    Layer::AltGrShift, Layer::AltGrLock,     Layer::AltGrLockShift,
+                                    Layer::Ctrl,      Layer::CtrlShift};
+
+// How each layer is named: its field in JSON ("altGrShift"), its name in a
+// listing ("AltGr+Shift"), and how a person reaches it, the key's text
+// following ("Ctrl+Alt+Shift + ").
+struct LayerNames {
+    std::string_view field;
+    std::string_view name;
+    std::string_view how;
+};
+const LayerNames& NamesOf(Layer layer);
 
 // The key's legend on that layer.
 const std::optional<Legend>& LegendOn(const ProbedKey& key, Layer layer);
+std::optional<Legend>& LegendOn(ProbedKey& key, Layer layer);
 
 struct Stroke {
     std::uint8_t key;

@@ -36,7 +36,9 @@ std::optional<Legend> ParseLegend(const std::string& token)
                   token[0] == 'd'};
 }
 
-constexpr char kLayerLetters[] = {'b', 's', 'g', 'l'};
+// A letter per layer, in the order of Layer.
+constexpr char kLayerLetters[] = {'b', 's', 'g', 'G', 'l', 'L', 'c', 'C'};
+static_assert(std::size(kLayerLetters) == std::size(kLayers));
 
 std::string StrokeToken(const Stroke& stroke)
 {
@@ -93,9 +95,10 @@ std::string ProbeText(const LayoutProbe& probe)
             continue;
         text += "key " + std::to_string(number) + " " + (key.delivers ? "1" : "0") + " " +
                 Hex(key.vk) + " " + Hex(key.scan) + " " + (key.altGrLockKey ? "1" : "0") + " " +
-                LegendToken(key.base) + " " + LegendToken(key.shift) + " " +
-                LegendToken(key.altGr) + " " + LegendToken(key.altGrLock) + " " +
-                (key.overlay ? Hex(*key.overlay) : "-") + " " + Hex(key.overlayVk) + "\n";
+                (key.overlay ? Hex(*key.overlay) : "-") + " " + Hex(key.overlayVk);
+        for (Layer layer : kLayers)
+            text += " " + LegendToken(LegendOn(key, layer));
+        text += "\n";
     }
     for (const Way& way : probe.ways)
         text += "way " + WayLine(way);
@@ -125,21 +128,21 @@ std::optional<LayoutProbe> ParseProbeText(std::string_view text)
                     return std::nullopt;
             } else if (kind == "key") {
                 unsigned number = 0;
-                std::string delivers, vk, scan, lock, base, shift, altGr, altGrLock, overlay,
-                    overlayVk;
-                words >> number >> delivers >> vk >> scan >> lock >> base >> shift >> altGr >>
-                    altGrLock >> overlay >> overlayVk;
+                std::string delivers, vk, scan, lock, overlay, overlayVk;
+                words >> number >> delivers >> vk >> scan >> lock >> overlay >> overlayVk;
                 if (!words || number == 0 || number >= probe.keys.size())
                     return std::nullopt;
                 ProbedKey& key = probe.keys[number];
+                for (Layer layer : kLayers) {
+                    std::string legend;
+                    if (!(words >> legend))
+                        return std::nullopt;
+                    LegendOn(key, layer) = ParseLegend(legend);
+                }
                 key.delivers = delivers == "1";
                 key.vk = static_cast<std::uint32_t>(std::stoul(vk, nullptr, 16));
                 key.scan = static_cast<std::uint32_t>(std::stoul(scan, nullptr, 16));
                 key.altGrLockKey = lock == "1";
-                key.base = ParseLegend(base);
-                key.shift = ParseLegend(shift);
-                key.altGr = ParseLegend(altGr);
-                key.altGrLock = ParseLegend(altGrLock);
                 if (overlay != "-")
                     key.overlay = static_cast<std::uint32_t>(std::stoul(overlay, nullptr, 16));
                 key.overlayVk = static_cast<std::uint32_t>(std::stoul(overlayVk, nullptr, 16));

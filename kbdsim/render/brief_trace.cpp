@@ -35,16 +35,19 @@ std::string BriefModeText(const host::ModeLine& m)
     return std::string(name) + (m.on ? " on" : " off") + " (told to the utility driver)";
 }
 
+// The layer a press typed on, from its shift-state word and the lock.
 Layer LayerOf(std::uint32_t shift, bool altGrLock)
 {
-    bool ctrlAlt = (shift & KeyShiftAnyCtrlFlag) != 0 && (shift & KeyShiftAnyAltFlag) != 0;
-    if (ctrlAlt)
-        return Layer::AltGr;
+    bool ctrl = (shift & KeyShiftAnyCtrlFlag) != 0;
+    bool alt = (shift & KeyShiftAnyAltFlag) != 0;
+    bool shifted = (shift & KeyShiftAnyShiftFlag) != 0;
+    if (ctrl && alt)
+        return shifted ? Layer::AltGrShift : Layer::AltGr;
     if (altGrLock)
-        return Layer::AltGrLock;
-    if ((shift & KeyShiftAnyShiftFlag) != 0)
-        return Layer::Shift;
-    return Layer::Base;
+        return shifted ? Layer::AltGrLockShift : Layer::AltGrLock;
+    if (ctrl)
+        return shifted ? Layer::CtrlShift : Layer::Ctrl;
+    return shifted ? Layer::Shift : Layer::Base;
 }
 
 }  // namespace

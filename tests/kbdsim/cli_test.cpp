@@ -463,7 +463,10 @@ TEST_F(KbdsimCli, HowtoAndKeysShowEachKeyByItsLabelInTextAndJson)
           "ñ: dead ~ with the AltGr lock then ' (key 60), then N (key 70)\n"}},
         {{"howto", "ç", "--layout", "brazil"}, {"ç: Ç (key 58)\n"}},
         {{"howto", "ø", "--layout", "nordic-dk"}, {"ø: Ø (key 58)\n"}},
-        {{"keys", "--layout", "latam"}, {"\nkey 58  Ñ            VK_OEM_3 "}},
+        {{"keys", "--layout", "latam"},
+         {"\nkey     label name      virtual key    the character of each layer",
+          "\nkey 58  Ñ               VK_OEM_3       base ñ          Shift Ñ ",
+          "\nkey 15        chord14   VK 0xD3\nkey 17        digit1 "}},
         {{"keys", "--layout", "nordic-dk"}, {"the Danish and Norwegian letters\n", "\nkey 75  Æ "}},
         {{"keys", "--json", "--layout", "nordic"},
          {"{\"key\": 58, \"label\": \"Ö\", \"name\": null, \"vk\": 192, \"vkName\": \"VK_OEM_3\", "

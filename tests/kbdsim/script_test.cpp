@@ -297,8 +297,8 @@ TEST(ScriptLine, TheLiveSessionsOwnCommandsAreKnownOnlyThere)
     EXPECT_EQ(std::get<HelpCommand>(*live("HELP").command).topic, "");
     EXPECT_TRUE(std::holds_alternative<QuitCommand>(*live("exit # bye").command));
     // The blanks between the characters only part them.
-    EXPECT_EQ(std::get<HowToCommand>(*live("howto \xC3\xA9 \xE2\x82\xAC # x").command).characters,
-              (std::vector<std::uint32_t>{0xE9, 0x20AC}));
+    EXPECT_EQ(std::get<HowToCommand>(*live("howto \xC3\xA9 \xE2\x82\xAC # x").command).words,
+              (std::vector<std::string>{"\xC3\xA9", "\xE2\x82\xAC"}));
     EXPECT_TRUE(std::holds_alternative<ListKeysCommand>(*live("keys").command));
     EXPECT_EQ(std::get<ChartCommand>(*live("chart my chart.svg").command).path, "my chart.svg");
 
