@@ -274,6 +274,48 @@ void AskAltGrLock(LayoutProbe& probe, Keyboard& keyboard, CharacterQuestions& qu
     Tap(keyboard, *lockKey);
 }
 
+// A dead key is seen by what the space bar after it gives: the accent as a
+// character of its own, which the driver gives where the dead key's own
+// character is the one its table holds. A layout may hold the accent's
+// other spacing form as its dead character instead (the small tilde, where
+// the tilde itself is a character of another key): a character that some
+// key gives as it is cannot be a dead one, since every character the keys
+// give is tested for being dead. Then the dead key's character is that
+// other form.
+struct SpacingForms {
+    std::uint32_t accent;      // as the space bar gives it
+    std::uint32_t otherForm;  // the modifier letter of the same accent
+};
+constexpr SpacingForms kSpacingForms[] = {
+    {0x007E, 0x02DC},  // tilde, small tilde
+    {0x005E, 0x02C6},  // circumflex, modifier letter circumflex
+    {0x0060, 0x02CB},  // grave accent, modifier letter grave
+    {0x00B4, 0x02CA},  // acute accent, modifier letter acute
+};
+
+bool GivenAsItIs(const LayoutProbe& probe, std::uint32_t character)
+{
+    for (const ProbedKey& key : probe.keys)
+        for (Layer layer : kLayers)
+            if (const std::optional<Legend>& legend = LegendOn(key, layer);
+                legend && !legend->dead && legend->character == character)
+                return true;
+    return false;
+}
+
+void NameDeadCharacters(LayoutProbe& probe)
+{
+    for (const SpacingForms& forms : kSpacingForms) {
+        if (!GivenAsItIs(probe, forms.accent))
+            continue;
+        for (ProbedKey& key : probe.keys)
+            for (Layer layer : kLayers)
+                if (std::optional<Legend>& legend = LegendOn(key, layer);
+                    legend && legend->dead && legend->character == forms.accent)
+                    legend->character = forms.otherForm;
+    }
+}
+
 bool ToggleOverlay(Keyboard& keyboard, const ModifierKeys& modifiers, bool on)
 {
     std::vector<KeyMove> toggle = OverlayToggle(modifiers);
@@ -492,6 +534,7 @@ LayoutProbe LayoutProber::Probe(const std::string& title, bool ways)
     FindVirtualKeys(probe, keyboard);
     AskCharacters(probe, started_->questions);
     AskAltGrLock(probe, keyboard, started_->questions);
+    NameDeadCharacters(probe);
     AskOverlay(probe, keyboard, started_->questions);
     FindSpentDeadKeys(probe, keyboard);
     if (ways)

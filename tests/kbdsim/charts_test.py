@@ -59,7 +59,7 @@ LEGENDS = [
     ('latam', 43, 'shift dead', '¨'),
     ('latam', 60, 'altgr dead', '`'),
     ('latam', 59, 'altgr', '~'),           # the plain tilde is no dead key here
-    ('latam', 20, 'lock dead', '~'),       # the dead tilde, under the AltGr lock
+    ('latam', 20, 'lock dead', '˜'),       # the dead small tilde U+02DC, under the AltGr lock
     ('latam', 73, 'overlay', '.'),
     # The Nordic library with its letter switch on: the Danish and Norwegian
     # letters on the ö and ä keys, the Swedish ones under the AltGr lock.

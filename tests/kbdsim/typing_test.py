@@ -68,6 +68,9 @@ HOWTO = [
     ('nordic', '\x01', ['"\\x01": Ctrl + A (key 49), or Ctrl+Shift + A (key 49)']),
     ('brazil', '\x1e', ['"\\x1E": Ctrl+Shift + digit6 (key 22)']),
     ('nordic-dk', 'ú', ['ú: Ctrl+Alt + Ø (key 58)']),
+    # The dead tilde of latam is U+02DC, as its layout has it; nordic's is ~.
+    ('latam', 'ñ', ['dead ˜ with the AltGr lock then digit4 (key 20), then N (key 70)']),
+    ('nordic', 'õ', ["dead ~ with the AltGr lock then ' (key 60), then O (key 41)"]),
     ('nordic-dk', 'Ö', ['Ö: the AltGr lock then right Shift + Ø (key 58)']),
     # After the dead ~ of the AltGr lock's layer on key 60 is tried, the next
     # key is tried alone, not under the accent.
