@@ -79,7 +79,7 @@ std::optional<std::uint8_t> BriefTrace::KeyNumber(const host::KeyLine& key)
     return std::nullopt;
 }
 
-std::string BriefTrace::KeyText(const host::KeyLine& key, const host::CharLine& c)
+std::string BriefTrace::KeyText(const host::KeyLine& key, const host::CharLine& c, bool autoRepeat)
 {
     std::optional<std::uint8_t> number = KeyNumber(key);
     std::string who = VirtualKeyWord(key.vk);
@@ -96,7 +96,8 @@ std::string BriefTrace::KeyText(const host::KeyLine& key, const host::CharLine& 
                             : name + " " + VirtualKeyName(key.vk & 0xFF));
     }
     bool press = (key.flags & KeyStateDownFlag) != 0;
-    std::string text = PadToWidth(who, 21) + " " + PadToWidth(EventAction(key.flags, c.event), 8);
+    std::string text =
+        PadToWidth(who, 21) + " " + PadToWidth(EventAction(key.flags, c.event, autoRepeat), 9);
     if (c.result != 0)
         return text +
                words_.Paint(kRed, "character request rejected: result " + std::to_string(c.result));
@@ -150,12 +151,12 @@ std::string BriefTrace::KeyText(const host::KeyLine& key, const host::CharLine& 
 }
 
 std::string BriefTrace::KeyEvent(std::uint64_t t, const host::KeyLine& key,
-                                 const host::CharLine* character)
+                                 const host::CharLine* character, bool autoRepeat)
 {
     // A key event without its character request is shown as one that asked
     // for nothing.
     host::CharLine none{key.vk, key.flags, 0, 0, std::nullopt, std::nullopt, std::nullopt};
-    return words_.Time(t) + KeyText(key, character ? *character : none) + "\n";
+    return words_.Time(t) + KeyText(key, character ? *character : none, autoRepeat) + "\n";
 }
 
 std::string BriefTrace::Other(const host::TraceRecord& record)

@@ -27,9 +27,10 @@ public:
 
 private:
     std::string KeyEvent(std::uint64_t t, const host::KeyLine& key,
-                         const host::CharLine* character) override;
+                         const host::CharLine* character, bool autoRepeat) override;
     std::string Other(const host::TraceRecord& record) override;
-    std::string KeyText(const host::KeyLine& key, const host::CharLine& character);
+    std::string KeyText(const host::KeyLine& key, const host::CharLine& character,
+                        bool autoRepeat);
     std::optional<std::uint8_t> KeyNumber(const host::KeyLine& key);
 
     std::function<const LayoutProbe*()> layout_;

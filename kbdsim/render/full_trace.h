@@ -16,7 +16,7 @@ public:
 
 private:
     std::string KeyEvent(std::uint64_t t, const host::KeyLine& key,
-                         const host::CharLine* character) override;
+                         const host::CharLine* character, bool autoRepeat) override;
     std::string Other(const host::TraceRecord& record) override;
     std::string Line(std::uint64_t t, std::string_view kind, std::string_view colour,
                      const std::string& text) const;

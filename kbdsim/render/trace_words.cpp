@@ -221,10 +221,12 @@ std::string EventRole(std::uint32_t vk, std::uint32_t flags)
     return "";
 }
 
-std::string EventAction(std::uint32_t flags, std::uint32_t event)
+std::string EventAction(std::uint32_t flags, std::uint32_t event, bool autoRepeat)
 {
+    if (flags == KeyStateDownFlag && autoRepeat)
+        return "repeat";
     if (flags == KeyStateDownFlag)
-        return (event & KeyStatePrevDownFlag) != 0 ? "repeat" : "press";
+        return (event & KeyStatePrevDownFlag) != 0 ? "re-press" : "press";
     if (flags == 0)
         return "release";
     return "flags " + Hex2(flags);
@@ -284,13 +286,14 @@ std::string TraceWords::Time(std::uint64_t t) const
     return Paint(kDim, Format("%7" PRIu64 " ms", t)) + "  ";
 }
 
-std::string TraceWords::KeyText(const host::KeyLine& key, const host::CharLine* character) const
+std::string TraceWords::KeyText(const host::KeyLine& key, const host::CharLine* character,
+                                bool autoRepeat) const
 {
     if (key.vk == host::kStartUpVirtualKey && key.scan == 0 && key.flags == 0)
         return "start-up call (" + Hex(host::kStartUpVirtualKey) + ", 0, 0): the keyboard is there";
 
     std::uint32_t event = character ? character->event : key.flags;
-    std::string text = PadToWidth(EventAction(key.flags, event), 8);
+    std::string text = PadToWidth(EventAction(key.flags, event, autoRepeat), 9);
     text += PadToWidth(VirtualKeyWord(key.vk), 24) + " ";
     text += PadToWidth("scan " + (key.scan == 0 ? std::string("0") : Hex2(key.scan)), 12);
     std::string role = EventRole(key.vk, key.flags);
@@ -383,7 +386,7 @@ std::string TraceWords::Describe(const host::TraceBody& body)
 {
     return std::visit(
         host::Overloaded{
-            [&](const host::KeyLine& k) { return KeyText(k, nullptr); },
+            [&](const host::KeyLine& k) { return KeyText(k, nullptr, false); },
             [&](const host::CharLine& c) { return CharText(c); },
             [](const host::CallLine& c) { return CallText(c); },
             [](const host::ThreadLine& t) {

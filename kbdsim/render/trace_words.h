@@ -40,9 +40,11 @@ std::string VirtualKeyWord(std::uint32_t vk);
 // gave it a role: "dummy stroke", "chord key 3". Empty for the others.
 std::string EventRole(std::uint32_t vk, std::uint32_t flags);
 
-// "press", "repeat" or "release", from the event's flags and the windowing
-// model's event word.
-std::string EventAction(std::uint32_t flags, std::uint32_t event);
+// "press", "re-press" (a press of a key the windowing model holds down),
+// "repeat" (an auto-repeat) or "release", from the event's flags, the
+// windowing model's event word and whether the driver delivered it on its
+// own.
+std::string EventAction(std::uint32_t flags, std::uint32_t event, bool autoRepeat);
 
 // A report to the utility driver: "AltGr lock on (mode 0x69)".
 std::string ModeText(const host::ModeLine& mode);
@@ -66,7 +68,8 @@ public:
     // The time column of a line: "    600 ms  ".
     std::string Time(std::uint64_t t) const;
     // A key event in full, with the character its request gave, or alone.
-    std::string KeyText(const host::KeyLine& key, const host::CharLine* character) const;
+    std::string KeyText(const host::KeyLine& key, const host::CharLine* character,
+                        bool autoRepeat) const;
     // Any line in full. A read of a display setting is remembered, so that
     // the write that follows can say which way the setting went.
     std::string Describe(const host::TraceBody& body);

@@ -357,8 +357,8 @@ TEST_F(KbdsimCli, TheBriefTraceNamesKeysAndHidesTheExchanges)
     Outcome run = Run({"--brief"}, "# dead keys\ntap 28 e\nwait 600\n");
 
     EXPECT_EQ(run.status, 0) << run.err;
-    for (const char* part : {"# dead keys", "── tap 28 e", "key 28 VK_OEM_4       press   dead ´",
-                             "key 35 e              press   \"é\"", "typed: \"é\""})
+    for (const char* part : {"# dead keys", "── tap 28 e", "key 28 VK_OEM_4       press    dead ´",
+                             "key 35 e              press    \"é\"", "typed: \"é\""})
         EXPECT_NE(run.out.find(part), std::string::npos) << part << " in " << run.out;
     for (const char* hidden : {"acknowledged", "SPI1", "frame", "pulsed"})
         EXPECT_EQ(run.out.find(hidden), std::string::npos) << hidden << " in " << run.out;
