@@ -12,7 +12,7 @@ namespace kbdsim {
 
 class FullTrace : public ReadableTrace {
 public:
-    explicit FullTrace(bool colour) : ReadableTrace(colour) {}
+    explicit FullTrace(bool colour) : ReadableTrace(colour, true) {}
 
 private:
     std::string KeyEvent(std::uint64_t t, const host::KeyLine& key,

@@ -33,7 +33,8 @@ public:
     std::string TypedText(const std::vector<std::uint32_t>& characters);
 
 protected:
-    explicit ReadableTrace(bool colour) : words_(colour) {}
+    // `raw`: every word shown (the full form).
+    explicit ReadableTrace(bool colour, bool raw = false) : words_(colour, raw) {}
 
     // A key event at time t, with the character request that followed it at
     // once, or without one; `autoRepeat` when the driver delivered it on its

@@ -61,7 +61,9 @@ bool IsDisplaySettingRead(const host::EscapeLine& escape);
 
 class TraceWords {
 public:
-    explicit TraceWords(bool colour);
+    // `raw`: every word of each line shown, for the full form; the brief form
+    // keeps to what the words mean.
+    explicit TraceWords(bool colour, bool raw = false);
 
     // The text in the colour, when painting for a terminal.
     std::string Paint(std::string_view colour, const std::string& text) const;
@@ -77,8 +79,14 @@ public:
 private:
     std::string CharText(const host::CharLine& line) const;
     std::string EscapeText(const host::EscapeLine& escape);
+    // What a key event's character request wrote that its words above do
+    // not say: a count other than 1, an error, a character slot written
+    // where none is due, an event word other than its action's.
+    std::string Unusual(const host::KeyLine& key, const host::CharLine& c,
+                        const std::string& action) const;
 
     bool colour_;
+    bool raw_;
     std::array<std::optional<std::int32_t>, 2> settingRead_;  // display settings 1 and 2
 };
 
