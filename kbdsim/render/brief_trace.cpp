@@ -4,8 +4,10 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "host/handheld.h"
+#include "host/windowing.h"
 #include "kbdsim/language/key_names.h"
 #include "kbdsim/language/virtual_keys.h"
 #include "kbdsim/text/utf8.h"
@@ -159,12 +161,47 @@ std::string BriefTrace::KeyEvent(std::uint64_t t, const host::KeyLine& key,
     return words_.Time(t) + KeyText(key, character ? *character : none, autoRepeat) + "\n";
 }
 
+std::string BriefTrace::StartText(const host::CallLine& call)
+{
+    std::vector<std::string> missing;
+    if (!start_.startUpCall)
+        missing.emplace_back("no start-up call");
+    if (!start_.setting)
+        missing.emplace_back("no keyboard setting through \"SPI1:\"");
+    if (!start_.thread)
+        missing.emplace_back("no interrupt thread, so no key is served");
+    else if (!start_.priority)
+        missing.emplace_back("the thread's priority not set");
+    bool failed = call.result != std::optional<std::uint32_t>(1);
+    std::string text = words_.Describe(call);
+    if (!missing.empty() || failed) {
+        text += failed ? " — the start failed" : " — the start stopped short";
+        for (std::size_t i = 0; i < missing.size(); ++i)
+            text += (i == 0 ? ": " : ", ") + missing[i];
+    }
+    start_ = {};
+    return words_.Paint(!missing.empty() || failed ? kRed : kCyan, text);
+}
+
 std::string BriefTrace::Other(const host::TraceRecord& record)
 {
     const host::TraceBody& body = record.body;
     if (const auto* spi = std::get_if<host::SpiLine>(&body);
         spi && !spi->in.empty() && spi->in[0] == host::handheld::kReadKeyCodes)
         readCodes_ = spi->out;
+    if (const auto* spi = std::get_if<host::SpiLine>(&body);
+        spi && spi->in.size() == 3 && spi->in[0] == host::handheld::kKeyboardSetting && spi->ok)
+        start_.setting = true;
+    if (const auto* key = std::get_if<host::KeyLine>(&body);
+        key && key->vk == host::kStartUpVirtualKey)
+        start_.startUpCall = true;
+    if (const auto* thread = std::get_if<host::ThreadLine>(&body)) {
+        start_.thread = true;
+        start_.priority = thread->ok;
+    }
+    if (const auto* call = std::get_if<host::CallLine>(&body);
+        call && call->fn == "KeybdDriverInitializeEx")
+        return words_.Time(record.t) + StartText(*call) + "\n";
     if (const auto* mode = std::get_if<host::ModeLine>(&body)) {
         if (mode->id == kModeAltGrLock)
             altGrLock_ = mode->on;
