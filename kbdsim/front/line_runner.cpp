@@ -66,7 +66,7 @@ void LineRunner::CheckTypeLine(const Command& command, const KeyboardState& stat
     const auto* type = handheld ? std::get_if<TypeCommand>(handheld) : nullptr;
     if (type == nullptr)
         return;
-    std::string failure = CheckTyped(type->text, simulator_.TypeDelivered(), state);
+    std::string failure = CheckTyped(type->text, simulator_.CommandDelivered(), state);
     if (!failure.empty())
         Failed(failure);
 }

@@ -148,10 +148,10 @@ KeyboardState Simulator::State() const
             reported.numericOverlay.value_or(false), HeldKeys()};
 }
 
-std::vector<std::uint32_t> Simulator::TypeDelivered() const
+std::vector<std::uint32_t> Simulator::CommandDelivered() const
 {
     std::lock_guard lock(windowingLock_);
-    return typeDelivered_;
+    return commandDelivered_;
 }
 
 std::vector<std::uint32_t> Simulator::TakeTypedSinceMark()
@@ -179,6 +179,10 @@ bool StartsDriverFirst(const HandheldCommand& command)
 
 void Simulator::Run(const HandheldCommand& command)
 {
+    {
+        std::lock_guard lock(windowingLock_);
+        commandDelivered_.clear();
+    }
     if (!started_ && StartsDriverFirst(command))
         Start();
     std::visit([this](const auto& c) { Do(c); }, command);
@@ -205,8 +209,8 @@ void Simulator::DeliverKeyEvent(std::uint32_t vk, std::uint32_t scan, std::uint3
         host::ShowTypedCharacter(typed_, *character);
         mark_ = std::min(mark_, typed_.size());
     }
-    if (character && typing_)
-        typeDelivered_.push_back(*character);
+    if (character)
+        commandDelivered_.push_back(*character);
     host::Trace(line);
 }
 
@@ -287,16 +291,8 @@ void Simulator::Move(std::uint8_t key, bool press)
 
 void Simulator::Do(const TypeCommand& command)
 {
-    {
-        std::lock_guard lock(windowingLock_);
-        typing_ = true;
-        typeDelivered_.clear();
-    }
     for (const auto& [key, press] : command.moves)
         Move(key, press);
-    host::WaitUntilIdle();
-    std::lock_guard lock(windowingLock_);
-    typing_ = false;
 }
 
 void Simulator::Do(const PowerCommand& command)

@@ -81,9 +81,10 @@ public:
     ReportedModes Reported() const;
     KeyboardState State() const;
 
-    // The characters delivered while the last type command ran, each as the
-    // windowing model's request gave it (a backspace as one, too).
-    std::vector<std::uint32_t> TypeDelivered() const;
+    // The characters delivered while the last command ran, each as the
+    // windowing model's request gave it (a backspace as one, too): what a
+    // type line typed, and what a live session shows after each command.
+    std::vector<std::uint32_t> CommandDelivered() const;
 
     // The typed text since the last call (or the start), as a screen that
     // was empty then would show it; the next call starts from nothing.
@@ -132,8 +133,8 @@ private:
     // away a character from before the mark brings the mark back with it: on
     // a screen that was empty at the mark, it had nothing to take away.
     std::size_t mark_ = 0;
-    bool typing_ = false;                       // a type command is running
-    std::vector<std::uint32_t> typeDelivered_;  // its characters
+    // The characters delivered since the last command began.
+    std::vector<std::uint32_t> commandDelivered_;
 
     // The modes as the driver last reported them (kNeverReported, 0 off, 1
     // on); written on the driver's thread, read between commands.

@@ -26,6 +26,16 @@ std::string QuotedText(const std::vector<std::uint32_t>& characters)
     return text + "\"";
 }
 
+std::string CutQuotedText(const std::vector<std::uint32_t>& characters, std::size_t limit)
+{
+    if (characters.size() <= limit)
+        return QuotedText(characters);
+    std::vector<std::uint32_t> shown(characters.begin(),
+                                     characters.begin() + static_cast<std::ptrdiff_t>(limit));
+    return QuotedText(shown) + " and " + std::to_string(characters.size() - limit) +
+           " characters more";
+}
+
 std::string ShownCharacter(std::uint32_t c)
 {
     if (c == '"' || c == '\\')

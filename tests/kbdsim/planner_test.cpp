@@ -178,7 +178,7 @@ void RunLines(Simulator& simulator, const std::string& lines)
     for (const KeyMove& move : plan.moves)
         type.moves.emplace_back(move.key, move.press);
     simulator.Run(type);
-    std::string wrong = CheckTyped(text, simulator.TypeDelivered(), state);
+    std::string wrong = CheckTyped(text, simulator.CommandDelivered(), state);
     if (!wrong.empty())
         Stop(wrong);
     // The modes are left as they were found.
