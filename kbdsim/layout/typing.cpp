@@ -32,8 +32,9 @@ struct Price {
     }
 };
 
-// The shortest way to each character with one set of modes on, found once
-// for a plan: the ways come shortest first.
+// The moves of the shortest way to each character with one set of modes on,
+// each found once for a plan: the ways come shortest first, and a text
+// holds the same characters again and again.
 class WayIndex {
 public:
     explicit WayIndex(const LayoutProbe& probe) : probe_(probe) {}
@@ -41,30 +42,36 @@ public:
     // The moves that give the character with these modes on, or nothing
     // when no way is known there. Alt+number entry needs the digit keys,
     // which the overlay takes.
-    std::optional<std::vector<KeyMove>> MovesFor(std::uint32_t character, std::size_t modes)
+    const std::optional<std::vector<KeyMove>>& MovesFor(std::uint32_t character,
+                                                        std::size_t modes)
     {
-        std::unordered_map<std::uint32_t, const Way*>& shortest = Shortest(modes);
-        if (auto found = shortest.find(character); found != shortest.end())
-            return MovesOfWay(probe_, *found->second);
-        if (ModesAt(modes).numericOverlay || !CanEnterAltNumber(probe_, character))
-            return std::nullopt;
-        return MovesOfWay(probe_, Way{character, {}, 0});
+        auto [found, fresh] = moves_[modes].try_emplace(character);
+        if (fresh)
+            found->second = Find(character, modes);
+        return found->second;
     }
 
 private:
-    std::unordered_map<std::uint32_t, const Way*>& Shortest(std::size_t modes)
+    std::optional<std::vector<KeyMove>> Find(std::uint32_t character, std::size_t modes)
     {
         if (!indexed_[modes]) {
             indexed_[modes] = true;
             for (const Way& way : WaysIn(probe_, ModesAt(modes)))
                 shortest_[modes].emplace(way.character, &way);  // the first stays
         }
-        return shortest_[modes];
+        if (auto way = shortest_[modes].find(character); way != shortest_[modes].end())
+            return MovesOfWay(probe_, *way->second);
+        if (ModesAt(modes).numericOverlay || !CanEnterAltNumber(probe_, character))
+            return std::nullopt;
+        return MovesOfWay(probe_, Way{character, {}, 0});
     }
 
     const LayoutProbe& probe_;
     std::array<bool, kTypingModesCount> indexed_{};
     std::array<std::unordered_map<std::uint32_t, const Way*>, kTypingModesCount> shortest_;
+    std::array<std::unordered_map<std::uint32_t, std::optional<std::vector<KeyMove>>>,
+               kTypingModesCount>
+        moves_;
 };
 
 // The moves that take the keyboard from one set of modes to the other (the
@@ -132,8 +139,9 @@ Column Step(const Column& before, const SwitchTable& switches, WayIndex& ways,
 {
     Column after;
     for (std::size_t to = 0; to < kTypingModesCount; ++to) {
-        std::optional<std::vector<KeyMove>> typing =
-            character ? ways.MovesFor(*character, to) : std::vector<KeyMove>{};
+        static const std::optional<std::vector<KeyMove>> kNone = std::vector<KeyMove>{};
+        const std::optional<std::vector<KeyMove>>& typing =
+            character ? ways.MovesFor(*character, to) : kNone;
         if (!typing)
             continue;
         for (std::size_t from = 0; from < kTypingModesCount; ++from) {
