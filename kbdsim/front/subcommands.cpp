@@ -79,55 +79,6 @@ void AnswerHowTo(const LibraryChoice& library, const std::vector<std::string>& w
     Exit(none.empty() ? kExitRanToEnd : kExitBadInput);
 }
 
-namespace {
-
-// The bad lines of one file, each as the scenario runner would stop on it;
-// the count of them, one for a file that cannot be read.
-std::size_t CheckScenario(const std::string& file, LayoutProbeProcess& layout, std::string& report)
-{
-    std::ifstream input(file, std::ios::binary);
-    if (!input) {
-        report += VisibleText(file) + ": cannot open it: " + std::strerror(errno) + "\n";
-        return 1;
-    }
-    LayoutKeys keys(layout);
-    std::size_t bad = 0;
-    std::string line;
-    for (int number = 1; std::getline(input, line); ++number) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        ParsedLine parsed = ParseLine(line, kScenarioDialect, &keys);
-        std::string error = PrepareLine(parsed, layout);
-        if (error.empty())
-            continue;
-        ++bad;
-        report += VisibleText(file) + ":" + std::to_string(number) + ": " + error + "\n    " +
-                  VisibleText(line, 200) + "\n";
-    }
-    return bad;
-}
-
-}  // namespace
-
-void CheckScenarios(const LibraryChoice& library, const std::vector<std::string>& files)
-{
-    std::string path = LibraryPath(library);
-    DriverLibrary loaded = Load(path);
-    PrepareHandheldFor(library);
-    LayoutProbeProcess layout(loaded, LayoutName(library, path));
-    std::string report;
-    std::size_t bad = 0;
-    for (const std::string& file : files)
-        bad += CheckScenario(file, layout, report);
-    if (bad == 0)
-        report += std::to_string(files.size()) + (files.size() == 1 ? " file" : " files") +
-                  ", no bad line\n";
-    else
-        report += std::to_string(bad) + (bad == 1 ? " bad line" : " bad lines") + "\n";
-    std::fwrite(report.data(), 1, report.size(), stdout);
-    Exit(bad == 0 ? kExitRanToEnd : kExitBadInput);
-}
-
 void ListKeys(const LibraryChoice& library, bool json)
 {
     LayoutProbe probe = ProbeHere(library, false);
