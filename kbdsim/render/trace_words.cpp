@@ -393,6 +393,15 @@ bool IsDisplaySettingRead(const host::EscapeLine& e)
 // can say which way the setting went.
 std::string TraceWords::EscapeText(const host::EscapeLine& e)
 {
+    std::string text = EscapeMeaning(e);
+    if (raw_)
+        text += "  [in " + (e.in ? Hex(*e.in) : std::string("none")) + ", value " +
+                std::to_string(e.value) + ", result " + std::to_string(e.result) + "]";
+    return text;
+}
+
+std::string TraceWords::EscapeMeaning(const host::EscapeLine& e)
+{
     std::string outcome = e.result < 0 ? " — FAILED (" + std::to_string(e.result) + ")" : "";
     if (e.code == host::handheld::kEscapePowerState) {
         std::string text = "display power state (escape " + Hex(e.code) + ")";

@@ -79,6 +79,7 @@ public:
 private:
     std::string CharText(const host::CharLine& line) const;
     std::string EscapeText(const host::EscapeLine& escape);
+    std::string EscapeMeaning(const host::EscapeLine& escape);
     // What a key event's character request wrote that its words above do
     // not say: a count other than 1, an error, a character slot written
     // where none is due, an event word other than its action's.
