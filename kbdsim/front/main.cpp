@@ -382,11 +382,12 @@ bool AsksForHelpByWord(int argc, char** argv)
         "block's | lines from what the run traced since the block before (an expect trace line\n"
         "with no | lines is filled): review the change with git diff. A file with a bad line is\n"
         "left as it was; other checks (expect lines, type lines) are told as a run tells them.\n"
-        "\nExit status: 0 no bad line (warnings allowed), every file updated and its other checks\n"
-        "held; 1 with --update, another check failed; 2 a bad line, or a file that cannot be\n"
-        "read or written.\n"
-        "Examples: kbdsim check examples/*.kbd --layout brazil\n"
-        "          kbdsim check --update tests/scenarios/*/*.kbd");
+        "\nExit status: 0 no bad line (warnings allowed), and with --update every file updated\n"
+        "and its other checks held; 1 with --update, another check failed; 2 a bad line, or a\n"
+        "file that cannot be read or written.\n"
+        "\nExamples:\n"
+        "  kbdsim check examples/*.kbd --layout brazil     every bad line of the examples\n"
+        "  kbdsim check --update tests/scenarios/*/*.kbd   the scenarios' blocks written anew\n");
     check.run = [&](const LibraryChoice& library) {
         bool given = mainLibrary.Given() || check.libraryOptions.Given();
         if (update)

@@ -18,6 +18,7 @@
 #include "kbdsim/language/help_text.h"
 #include "kbdsim/language/key_names.h"
 #include "kbdsim/language/set_lines.h"
+#include "kbdsim/text/escapes.h"
 #include "kbdsim/text/numbers.h"
 #include "kbdsim/text/utf8.h"
 #include "kbdsim/text/visible.h"
@@ -298,13 +299,13 @@ std::vector<CommandHelp> ExpectHelp()
 {
     return {
         {"expect typed TEXT", "the text typed since the last expect typed (or the start)"},
-        {"expect MODE on|off", ExpectModeWords() + ":"},
-        {"", "a mode as the driver last reported it, or keystate capslock, the"},
-        {"", "windowing subsystem's Caps Lock, which the characters follow"},
+        {"expect MODE on|off", "MODE: " + ExpectModeWords() + ";"},
+        {"", "a mode as the driver last reported it; keystate capslock as"},
+        {"", "the characters follow it"},
         {"expect trace [full [KIND...]]", "the trace since the last expect trace (or the start),"},
-        {"", "brief or in full (only lines of the KINDs given), against"},
-        {"", "the | lines right after it (check --update writes them)"},
-        {"", "a failed expect is told with its line, the run goes on, exit 1"},
+        {"", "brief or in full (lines of the KINDs given), against the | lines"},
+        {"", "right after it; check --update writes them"},
+        {"", "A failed expect is told with its line, the run goes on, exit 1."},
     };
 }
 
@@ -359,8 +360,9 @@ const std::vector<CommandRow>& CommandTable()
          {{"set WHAT ...",                   "change the simulated handheld (below)"}}},
         {"type",       "",     kText,  kScenario, ParseType,           OnHandheld,  nullptr,
          {{"type TEXT",                      "type the text on the layout as a person would: Shift,"},
-          {"",                               "Ctrl+Alt, the AltGr lock, dead keys, else Alt+number"},
-          {"type \"TEXT\"",                 "keeps blanks and #; escapes \\\" \\\\ \\b \\t \\n \\r \\e \\xHH"}}},
+          {"",                               "Ctrl+Alt, the AltGr lock, Ctrl, dead keys, else Alt+number"},
+          {"type \"TEXT\"",                 "keeps blanks and #; the escapes:"},
+          {"",                               EscapeList()}}},
         {"howto",      "",     kWords, kLive,     ParseHowTo,          AnswerHowTo, nullptr,
          {{"howto CHAR...",                  "every way to type each character on the layout loaded"}}},
         {"keys",       "",     kWords, kLive,     ParseListKeys,       ListKeys,    nullptr,
