@@ -262,9 +262,9 @@ BENCHMARK(BM_KbdsimRandomScript)
 // The characters of the typing text: Nordic letters, digits, blanks and
 // punctuation, in UTF-8, each typed with a key or two.
 const std::vector<std::string> kTypingCharacters = {
-    "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r",
-    "s", "t", "u", "v", "w", "x", "y", "z", "A", "E", "S", "å", "ä", "ö", "Å", "Ä", "Ö", "é",
-    "0", "1", "7", ",", ".", "!", "?", " ", " ", " "};
+    "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p",
+    "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "A", "E", "S", "å", "ä", "ö",
+    "Å", "Ä", "Ö", "é", "0", "1", "7", ",", ".", "!", "?", " ", " ", " "};
 
 // About `characters` random characters, the same every time, written into
 // `script` as type lines of `perLine` characters each, quoted so that no

@@ -153,8 +153,7 @@ bool Superlinear(std::string_view start, std::string_view unit, std::size_t byte
 }
 
 // Whether the long line of the input costs superlinear time, twice in a row.
-bool StillSuperlinear(std::string_view start, std::string_view unit, std::size_t bytes,
-                      bool plan)
+bool StillSuperlinear(std::string_view start, std::string_view unit, std::size_t bytes, bool plan)
 {
     return Superlinear(start, unit, bytes, plan) && Superlinear(start, unit, bytes, plan);
 }

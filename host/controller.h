@@ -78,9 +78,9 @@ private:
     std::uint8_t settingHigh_ = 0;    // a setting's first byte, until the second comes
     std::vector<std::uint8_t> frameSent_, frameReceived_;
     std::uint32_t readsWithoutProgress_ = 0;  // in the frame, since its last byte went through
-    ByteQueue receiveFifo_;              // in the port's bit order
-    int busyReads_ = 0;                  // the busy line stays high for this many reads
-    std::uint32_t writesOutOfTurn_ = 0;  // see WritesOutOfTurn()
+    ByteQueue receiveFifo_;                   // in the port's bit order
+    int busyReads_ = 0;                       // the busy line stays high for this many reads
+    std::uint32_t writesOutOfTurn_ = 0;       // see WritesOutOfTurn()
 
     // The SPI read of the interrupt in service failed.
     bool readFailed_ = false;

@@ -54,7 +54,7 @@ struct EscapeLine {  // a display escape
     std::int32_t value;
     std::int32_t result;
 };
-struct StallLine {  // a frame the driver ended while the port made no progress
+struct StallLine {        // a frame the driver ended while the port made no progress
     std::uint32_t reads;  // its reads of the port since the last byte went through
 };
 struct MessageLine {  // a window message
@@ -64,8 +64,9 @@ struct MessageLine {  // a window message
     bool delivered;
 };
 
-using TraceBody = std::variant<KeyLine, CharLine, CallLine, ThreadLine, AckLine, PulseLine, SpiLine,
-                               FrameLine, RegisterLine, ModeLine, EscapeLine, MessageLine, StallLine>;
+using TraceBody =
+    std::variant<KeyLine, CharLine, CallLine, ThreadLine, AckLine, PulseLine, SpiLine, FrameLine,
+                 RegisterLine, ModeLine, EscapeLine, MessageLine, StallLine>;
 
 struct TraceRecord {
     std::uint64_t t;  // milliseconds since the run began

@@ -73,7 +73,7 @@ std::string Plural(std::size_t n, const char* one, const char* many)
 // A library as check reads files on it: loaded, set up for its layout and
 // probed in a process of its own, once for all the files that name it.
 struct CheckedLayout {
-    std::string name;  // as messages name it
+    std::string name;                // as messages name it
     std::uint32_t letterSwitch = 0;  // as the handheld was set up
     std::unique_ptr<LayoutProbeProcess> probe;
 };
@@ -136,9 +136,9 @@ std::vector<std::string> DigitWarnings(std::string_view line, const Command& com
             continue;
         std::uint8_t key = static_cast<std::uint8_t>(words[i][0] - '0');
         std::string name = NameOfKey(key);
-        std::string what = key == 0 ? "no key" : name.empty() ? "key " + std::string(words[i])
-                                                               : name + " (key " +
-                                                                     std::string(words[i]) + ")";
+        std::string what = key == 0       ? "no key"
+                           : name.empty() ? "key " + std::string(words[i])
+                                          : name + " (key " + std::string(words[i]) + ")";
         std::string digit = "the digit " + std::string(words[i]);
         std::string fix = "digit" + std::string(words[i]);
         if (probe != nullptr)
@@ -175,7 +175,8 @@ CheckCount CheckScenario(const std::string& file, CheckedLayout& layout, std::st
         const std::string& line = (*lines)[i];
         std::string where = VisibleText(file) + ":" + std::to_string(i + 1) + ": ";
         ParsedLine parsed = ParseLine(line, kScenarioDialect, &keys);
-        bool traceLine = parsed.command && std::holds_alternative<TraceLineCommand>(*parsed.command);
+        bool traceLine =
+            parsed.command && std::holds_alternative<TraceLineCommand>(*parsed.command);
         std::string error = PrepareLine(parsed, *layout.probe, state);
         if (error.empty() && traceLine && !inBlock)
             error =
@@ -306,11 +307,11 @@ std::vector<std::string> WithBlocks(const std::vector<std::string>& lines,
         if (!out)
             Fail(kExitBadInput, "cannot write the scenario " + shown + ": " + std::strerror(errno));
     }
-    std::string report = kept.empty() ? shown + ": no expect trace block\n"
-                                      : shown + ": " +
-                                            Plural(kept.size(), "expect trace block",
-                                                   "expect trace blocks") +
-                                            ", " + std::to_string(rewritten) + " written anew\n";
+    std::string report =
+        kept.empty()
+            ? shown + ": no expect trace block\n"
+            : shown + ": " + Plural(kept.size(), "expect trace block", "expect trace blocks") +
+                  ", " + std::to_string(rewritten) + " written anew\n";
     std::fwrite(report.data(), 1, report.size(), stdout);
     Exit(failed == 0 ? kExitRanToEnd : kExitCheckFailed);
 }
@@ -334,8 +335,7 @@ LibraryChoice LibraryForFile(const LibraryChoice& library, bool given, const std
     return choice;
 }
 
-void CheckScenarios(const LibraryChoice& library, bool given,
-                    const std::vector<std::string>& files)
+void CheckScenarios(const LibraryChoice& library, bool given, const std::vector<std::string>& files)
 {
     std::map<std::pair<std::string, std::string>, CheckedLayout> layouts;
     std::string report;
@@ -350,8 +350,8 @@ void CheckScenarios(const LibraryChoice& library, bool given,
         total.bad += count.bad;
         total.warnings += count.warnings;
     }
-    std::string warned = total.warnings > 0 ? ", " + Plural(total.warnings, "warning", "warnings")
-                                            : "";
+    std::string warned =
+        total.warnings > 0 ? ", " + Plural(total.warnings, "warning", "warnings") : "";
     if (total.bad == 0)
         report += Plural(files.size(), "file", "files") + ", no bad line" + warned + "\n";
     else

@@ -6,7 +6,7 @@
 
 namespace kbdsim {
 
-inline constexpr int kExitRanToEnd = 0;  // and every check held
+inline constexpr int kExitRanToEnd = 0;   // and every check held
 inline constexpr int kExitNoLibrary = 1;  // the library cannot be loaded or lacks an export
 // The scenario ran to its end, and a check failed: an expect line, a trace
 // block, or a type line whose text did not come out.

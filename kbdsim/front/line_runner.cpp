@@ -254,16 +254,15 @@ std::vector<LineRunner::Failure> LineRunner::CloseBlock()
         return {{expected[same].first,
                  "expect trace: line " + std::to_string(same + 1) + " of the block (of " +
                      std::to_string(expected.size()) + ") is not what the trace holds there (" +
-                     std::to_string(actual.size()) + " lines)\n    expected: " +
-                     Shown(expected[same].second) +
-                     "\n    traced:   " + Shown(actual[same]) + "\n    (" +
-                     kUpdateHint + ")"}};
+                     std::to_string(actual.size()) +
+                     " lines)\n    expected: " + Shown(expected[same].second) +
+                     "\n    traced:   " + Shown(actual[same]) + "\n    (" + kUpdateHint + ")"}};
     if (same == actual.size())
-        return {{expected[same].first,
-                 "expect trace: the trace holds " + more(actual.size()) + ", the block " +
-                     std::to_string(expected.size()) + ": nothing was traced for this line on" +
-                     "\n    expected: " + Shown(expected[same].second) + "\n    (" +
-                     kUpdateHint + ")"}};
+        return {{expected[same].first, "expect trace: the trace holds " + more(actual.size()) +
+                                           ", the block " + std::to_string(expected.size()) +
+                                           ": nothing was traced for this line on" +
+                                           "\n    expected: " + Shown(expected[same].second) +
+                                           "\n    (" + kUpdateHint + ")"}};
     int where = expected.empty() ? block.line : expected.back().first;
     return {{where, "expect trace: the block ends here, but the trace holds " +
                         more(actual.size() - same) + " more, from\n    traced:   " +

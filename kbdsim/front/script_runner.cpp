@@ -82,9 +82,8 @@ void Tell(const std::string& scriptName, const std::vector<LineRunner::Failure>&
         return;
     std::fflush(stdout);
     for (const LineRunner::Failure& failure : failures) {
-        std::string note =
-            "kbdsim: " + scriptName + ":" + std::to_string(failure.line) + ": " + failure.message +
-            "\n";
+        std::string note = "kbdsim: " + scriptName + ":" + std::to_string(failure.line) + ": " +
+                           failure.message + "\n";
         std::fwrite(note.data(), 1, note.size(), stderr);
     }
 }

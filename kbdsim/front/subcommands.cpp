@@ -1,8 +1,8 @@
 #include "kbdsim/front/subcommands.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <cerrno>
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>

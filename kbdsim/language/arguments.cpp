@@ -26,7 +26,7 @@ std::vector<std::string_view> KeyNameWords()
 // The characters between the quotes that start `rest`, escapes read; after
 // the closing quote only blanks or a comment may follow.
 std::optional<std::vector<std::uint32_t>> TextInQuotes(std::string_view rest,
-                                                     std::string_view usage, std::string& error)
+                                                       std::string_view usage, std::string& error)
 {
     std::string where = "the text of the " + std::string(usage) + " line";
     std::vector<std::uint32_t> text;

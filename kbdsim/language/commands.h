@@ -156,7 +156,7 @@ struct ExpectCommand {
     What what = What::Typed;
     std::vector<std::uint32_t> text;  // Typed
     ExpectedMode mode = ExpectedMode::CapsLock;
-    bool on = false;                  // Mode
+    bool on = false;  // Mode
     TraceForm form = TraceForm::Brief;
     std::vector<std::string> kinds;  // Trace, full form: the kinds compared; empty for all
 };

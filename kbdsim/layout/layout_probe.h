@@ -50,9 +50,9 @@ enum class Layer : std::uint8_t {
     Ctrl,
     CtrlShift,
 };
-inline constexpr Layer kLayers[] = {Layer::Base,      Layer::Shift,          Layer::AltGr,
-                                    Layer::AltGrShift, Layer::AltGrLock,     Layer::AltGrLockShift,
-                                    Layer::Ctrl,      Layer::CtrlShift};
+inline constexpr Layer kLayers[] = {Layer::Base,       Layer::Shift,     Layer::AltGr,
+                                    Layer::AltGrShift, Layer::AltGrLock, Layer::AltGrLockShift,
+                                    Layer::Ctrl,       Layer::CtrlShift};
 
 // How each layer is named: its field in JSON ("altGrShift"), its name in a
 // listing ("AltGr+Shift"), and how a person reaches it, the key's text

@@ -283,7 +283,7 @@ void AskAltGrLock(LayoutProbe& probe, Keyboard& keyboard, CharacterQuestions& qu
 // give is tested for being dead. Then the dead key's character is that
 // other form.
 struct SpacingForms {
-    std::uint32_t accent;      // as the space bar gives it
+    std::uint32_t accent;     // as the space bar gives it
     std::uint32_t otherForm;  // the modifier letter of the same accent
 };
 constexpr SpacingForms kSpacingForms[] = {

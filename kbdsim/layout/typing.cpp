@@ -7,8 +7,8 @@
 #include <array>
 #include <cinttypes>
 #include <optional>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -42,8 +42,7 @@ public:
     // The moves that give the character with these modes on, or nothing
     // when no way is known there. Alt+number entry needs the digit keys,
     // which the overlay takes.
-    const std::optional<std::vector<KeyMove>>& MovesFor(std::uint32_t character,
-                                                        std::size_t modes)
+    const std::optional<std::vector<KeyMove>>& MovesFor(std::uint32_t character, std::size_t modes)
     {
         auto [found, fresh] = moves_[modes].try_emplace(character);
         if (fresh)

@@ -26,11 +26,10 @@ public:
     }
 
 private:
-    std::string KeyEvent(std::uint64_t t, const host::KeyLine& key,
-                         const host::CharLine* character, bool autoRepeat) override;
+    std::string KeyEvent(std::uint64_t t, const host::KeyLine& key, const host::CharLine* character,
+                         bool autoRepeat) override;
     std::string Other(const host::TraceRecord& record) override;
-    std::string KeyText(const host::KeyLine& key, const host::CharLine& character,
-                        bool autoRepeat);
+    std::string KeyText(const host::KeyLine& key, const host::CharLine& character, bool autoRepeat);
     // The start's call line, with what its start-up left out.
     std::string StartText(const host::CallLine& call);
     std::optional<std::uint8_t> KeyNumber(const host::KeyLine& key);

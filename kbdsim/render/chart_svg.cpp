@@ -128,7 +128,7 @@ bool IsLetterPair(const ProbedKey& key)
 
 // The layers a cap shows; the Ctrl layers' characters are control
 // characters, which kbdsim keys lists.
-constexpr Layer kDrawnLayers[] = {Layer::Base,      Layer::Shift,     Layer::AltGr,
+constexpr Layer kDrawnLayers[] = {Layer::Base,       Layer::Shift,     Layer::AltGr,
                                   Layer::AltGrShift, Layer::AltGrLock, Layer::AltGrLockShift};
 
 // The label of a key that gives no printable character.
@@ -291,10 +291,12 @@ std::string Key(int y, const std::vector<std::string>& notes)
            Text("overlay small", middle, b.y + b.h / 2 + 6, "pad", "middle");
     int x = b.x + b.w + 16;
     const std::string lines[] = {
-        "Shift above, base below; a letter shows its capital. AltGr (Ctrl+Alt): right, Shift above.",
+        "Shift above, base below; a letter shows its capital. AltGr (Ctrl+Alt): right, Shift "
+        "above.",
         std::string("lock: with the AltGr lock on (hold or tap the AltGr-lock key), ") +
             "where it differs from AltGr.",
-        "pad: the numeric overlay, toggled by left Ctrl while the AltGr lock is on. Ctrl: kbdsim keys.",
+        "pad: the numeric overlay, toggled by left Ctrl while the AltGr lock is on. Ctrl: kbdsim "
+        "keys.",
         "Red: a dead key, which puts its accent on the next key (´ then e gives é).",
     };
     for (int i = 0; i < 4; ++i)

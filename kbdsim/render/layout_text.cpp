@@ -112,7 +112,8 @@ std::string SplitWordsNote(const std::vector<std::string>& words)
 std::string KeysListing(const LayoutProbe& probe)
 {
     std::string text = PadToWidth("key", kNumberWidth) + PadToWidth("label", kLabelWidth) +
-                       PadToWidth("name", kNameWidth) + PadToWidth("virtual key", kVirtualKeyWidth) +
+                       PadToWidth("name", kNameWidth) +
+                       PadToWidth("virtual key", kVirtualKeyWidth) +
                        "the character of each layer (lock: where it differs from AltGr; pad: "
                        "the numeric overlay)\n";
     for (std::size_t number = 1; number < probe.keys.size(); ++number) {
@@ -120,16 +121,16 @@ std::string KeysListing(const LayoutProbe& probe)
         if (!IsListed(key))
             continue;
         std::uint8_t n = static_cast<std::uint8_t>(number);
-        std::string line = PadToWidth("key " + std::to_string(number), kNumberWidth) +
-                           PadToWidth(WritableLabel(probe, n), kLabelWidth) +
-                           PadToWidth(NameOfKey(n), kNameWidth) +
-                           PadToWidth(key.altGrLockKey ? "AltGr lock" : VirtualKeyName(key.vk),
-                                      kVirtualKeyWidth);
+        std::string line =
+            PadToWidth("key " + std::to_string(number), kNumberWidth) +
+            PadToWidth(WritableLabel(probe, n), kLabelWidth) +
+            PadToWidth(NameOfKey(n), kNameWidth) +
+            PadToWidth(key.altGrLockKey ? "AltGr lock" : VirtualKeyName(key.vk), kVirtualKeyWidth);
         for (Layer layer : kLayers)
             if (Listed(key, layer))
-                line += PadToWidth(std::string(NamesOf(layer).name) + " " +
-                                       LegendText(LegendOn(key, layer)) + " ",
-                                   kLayerWidth);
+                line += PadToWidth(
+                    std::string(NamesOf(layer).name) + " " + LegendText(LegendOn(key, layer)) + " ",
+                    kLayerWidth);
         if (key.overlay)
             line += "pad " + ShownCharacter(*key.overlay);
         while (!line.empty() && line.back() == ' ')

@@ -359,7 +359,7 @@ std::string TraceWords::Unusual(const host::KeyLine& key, const host::CharLine& 
                                                     : std::optional<std::uint32_t>(0xFF);
     if (c.character != due || (!noCharacter && !c.character))
         text += "  char " + (c.character ? Hex(*c.character) : std::string("unwritten"));
-    std::uint32_t implied = !press ? 0u
+    std::uint32_t implied = !press              ? 0u
                             : action == "press" ? KeyStateDownFlag
                                                 : KeyStateDownFlag | KeyStatePrevDownFlag;
     if (c.event != implied)

@@ -71,8 +71,8 @@ std::optional<std::uint32_t> ReadEscape(std::string_view text, std::size_t& i,
                                         std::string_view where, std::string& error)
 {
     if (i >= text.size()) {
-        error = "a backslash ends the text of " + std::string(where) +
-                ": the escapes are " + EscapeList();
+        error = "a backslash ends the text of " + std::string(where) + ": the escapes are " +
+                EscapeList();
         return std::nullopt;
     }
     char letter = text[i];
@@ -94,10 +94,10 @@ std::optional<std::uint32_t> ReadEscape(std::string_view text, std::size_t& i,
     }
     if (letter == 'u') {
         std::size_t close = text.find('}', i);
-        std::string_view digits = close == std::string_view::npos || i + 1 >= text.size() ||
-                                          text[i + 1] != '{'
-                                      ? std::string_view()
-                                      : text.substr(i + 2, close - i - 2);
+        std::string_view digits =
+            close == std::string_view::npos || i + 1 >= text.size() || text[i + 1] != '{'
+                ? std::string_view()
+                : text.substr(i + 2, close - i - 2);
         std::uint64_t value = 0;
         bool good = !digits.empty() && digits.size() <= kMostCodeDigits;
         for (char digit : digits) {
@@ -105,8 +105,8 @@ std::optional<std::uint32_t> ReadEscape(std::string_view text, std::size_t& i,
             value = value * 16 + static_cast<std::uint64_t>(good ? HexDigit(digit) : 0);
         }
         if (!good) {
-            error = "\\u takes one to eight hexadecimal digits in braces in " +
-                    std::string(where) + " (\\u{20AC})";
+            error = "\\u takes one to eight hexadecimal digits in braces in " + std::string(where) +
+                    " (\\u{20AC})";
             return std::nullopt;
         }
         i = close + 1;

@@ -722,6 +722,7 @@ TEST_F(KbdsimCli, PlanStopsAtABadLineNamingIt)
     // A scenario that does not type what it says it does makes no plan.
     Outcome wrong = Run({"plan", Script("wrong.kbd", "tap a\nexpect typed \"b\"\n")});
     EXPECT_EQ(wrong.status, 1);
-    EXPECT_NE(wrong.err.find("wrong.kbd:2: expect typed: \"b\" was expected"), std::string::npos) << wrong.err;
+    EXPECT_NE(wrong.err.find("wrong.kbd:2: expect typed: \"b\" was expected"), std::string::npos)
+        << wrong.err;
     EXPECT_EQ(wrong.out.find("### wrong.kbd"), std::string::npos) << wrong.out;
 }

@@ -207,8 +207,7 @@ INSTANTIATE_TEST_SUITE_P(States, PlannerTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              std::string layout = info.param.layout;
                              std::replace(layout.begin(), layout.end(), '-', '_');
-                             return layout + "_" +
-                                    std::to_string(info.index);
+                             return layout + "_" + std::to_string(info.index);
                          });
 
 }  // namespace
