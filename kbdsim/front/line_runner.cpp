@@ -178,8 +178,11 @@ void LineRunner::Expect(const ExpectCommand& command)
         case ExpectCommand::What::Trace: {
             OpenBlock block;
             block.line = lineNumber_;
-            if (blockTrace_ != nullptr)
-                block.actual = blockTrace_->Take(command.form, command.kinds);
+            if (blockTrace_ != nullptr) {
+                BlockTrace::Taken taken = blockTrace_->Take(command.form, command.kinds);
+                block.actual = std::move(taken.lines);
+                block.dropped = taken.dropped;
+            }
             block_ = std::move(block);
             return;
         }
@@ -233,6 +236,11 @@ std::vector<LineRunner::Failure> LineRunner::CloseBlock()
 {
     OpenBlock block = std::move(*block_);
     block_.reset();
+    if (block.dropped > 0)
+        return {{block.line, "expect trace: the trace since the block before holds " +
+                                 std::to_string(block.dropped + block.actual.size()) +
+                                 " lines, more than the " + std::to_string(BlockTrace::kKeptLines) +
+                                 " a block is compared with: put a block nearer"}};
     if (keptBlocks_ != nullptr) {
         keptBlocks_->push_back({block.line, std::move(block.actual)});
         return {};

@@ -95,6 +95,7 @@ private:
     struct OpenBlock {
         int line = 0;
         std::vector<std::string> actual;  // the trace when the expect trace line ran
+        std::size_t dropped = 0;          // lines of it too many to keep
         std::vector<std::pair<int, std::string>> expected;  // each | line's number and text
     };
 

@@ -1,6 +1,7 @@
 #include "kbdsim/render/block_trace.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -8,12 +9,8 @@
 
 namespace kbdsim {
 
-namespace {
-
-// The lines of rendered text, each without its ending blanks.
-std::vector<std::string> Lines(const std::string& text)
+void BlockTrace::Lines::Add(const std::string& text)
 {
-    std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -21,13 +18,14 @@ std::vector<std::string> Lines(const std::string& text)
             end = text.size();
         std::string_view line(text.data() + start, end - start);
         std::size_t last = line.find_last_not_of(' ');
-        lines.emplace_back(last == std::string_view::npos ? "" : line.substr(0, last + 1));
+        kept.emplace_back(last == std::string_view::npos ? "" : line.substr(0, last + 1));
+        if (kept.size() > kKeptLines) {
+            kept.pop_front();
+            ++dropped;
+        }
         start = end + 1;
     }
-    return lines;
 }
-
-}  // namespace
 
 BlockTrace::BlockTrace(std::function<const LayoutProbe*()> layout)
     : brief_(false, std::move(layout)), full_(false)
@@ -37,23 +35,26 @@ BlockTrace::BlockTrace(std::function<const LayoutProbe*()> layout)
 void BlockTrace::Record(const host::TraceRecord& record)
 {
     std::lock_guard lock(mutex_);
-    briefText_ += brief_.Add(record);
-    fullText_ += full_.Add(record);
+    briefLines_.Add(brief_.Add(record));
+    fullLines_.Add(full_.Add(record));
 }
 
-std::vector<std::string> BlockTrace::Take(TraceForm form, const std::vector<std::string>& kinds)
+BlockTrace::Taken BlockTrace::Take(TraceForm form, const std::vector<std::string>& kinds)
 {
     std::lock_guard lock(mutex_);
-    briefText_ += brief_.Flush();
-    fullText_ += full_.Flush();
-    std::vector<std::string> lines = Lines(form == TraceForm::Brief ? briefText_ : fullText_);
-    briefText_.clear();
-    fullText_.clear();
+    briefLines_.Add(brief_.Flush());
+    fullLines_.Add(full_.Flush());
+    Lines& lines = form == TraceForm::Brief ? briefLines_ : fullLines_;
+    Taken taken{
+        {std::make_move_iterator(lines.kept.begin()), std::make_move_iterator(lines.kept.end())},
+        lines.dropped};
+    briefLines_ = {};
+    fullLines_ = {};
     if (form == TraceForm::Full && !kinds.empty())
-        std::erase_if(lines, [&](const std::string& line) {
+        std::erase_if(taken.lines, [&](const std::string& line) {
             return std::find(kinds.begin(), kinds.end(), KindOfFullLine(line)) == kinds.end();
         });
-    return lines;
+    return taken;
 }
 
 std::string KindOfFullLine(const std::string& line)

@@ -6,6 +6,8 @@
 // write steps from).
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -30,14 +32,32 @@ public:
     // The lines since the last call, in the form, without the blanks that
     // end them; in full only those of the kinds (all for none). The next
     // call starts from here.
-    std::vector<std::string> Take(TraceForm form, const std::vector<std::string>& kinds);
+    struct Taken {
+        std::vector<std::string> lines;
+        // Lines left out at the start: a run that traced more than
+        // kKeptLines since the last block keeps only the last of them.
+        std::size_t dropped = 0;
+    };
+    Taken Take(TraceForm form, const std::vector<std::string>& kinds);
+
+    // The most lines of each form kept between two blocks: a long run
+    // without blocks, a live session's hours of auto-repeat, must not fill
+    // the memory.
+    static constexpr std::size_t kKeptLines = 100000;
 
 private:
+    // The lines of one form since the last Take, the latest kKeptLines.
+    struct Lines {
+        std::deque<std::string> kept;
+        std::size_t dropped = 0;
+        void Add(const std::string& text);
+    };
+
     std::mutex mutex_;
     BriefTrace brief_;
     FullTrace full_;
-    std::string briefText_;  // since the last Take
-    std::string fullText_;
+    Lines briefLines_;
+    Lines fullLines_;
 };
 
 // A full trace line's kind: its word after the time ("key", "spi").

@@ -251,6 +251,13 @@ def main():
     finally:
         os.unlink(path)
 
+    # A block is compared with at most 100000 lines of the trace since the
+    # one before: more is told, and the memory stays bounded.
+    got, out, err, _ = run(kbdsim, ['--json'], ['press a\nwait 6000000\nrelease a\nexpect trace\n'])
+    report('a block after too long a trace says so',
+           None if got == 1 and ':4: expect trace: the trace since the block before holds 119994 '
+           'lines, more than the 100000' in err else 'exit %d: %r' % (got, err))
+
     print('%d passed, %d failed' % (passed, failed))
     return 0 if failed == 0 else 1
 
