@@ -24,7 +24,12 @@ LineRunner::Outcome LineRunner::RunLine(std::string_view line, int number)
     std::vector<Failure> failures;
     if (!traceLine && block_)
         failures = CloseBlock();
-    KeyboardState state = simulator_.State();
+    // The keyboard's state matters to a type line alone, which is planned
+    // from it; reading it for every line would cost a long script dearly.
+    const auto* handheld =
+        parsed.command ? std::get_if<HandheldCommand>(&*parsed.command) : nullptr;
+    bool typing = handheld != nullptr && std::holds_alternative<TypeCommand>(*handheld);
+    KeyboardState state = typing ? simulator_.State() : KeyboardState{};
     std::string error = PrepareLine(parsed, layout_, state);
     if (!error.empty())
         return {error, false, failures};
@@ -33,7 +38,7 @@ LineRunner::Outcome LineRunner::RunLine(std::string_view line, int number)
         return {"", false, failures};
     }
     lineNumber_ = number;
-    lineText_ = VisibleText(line, 200);
+    line_ = line;
     failures_.clear();
     lineError_.clear();
     if (traceLine) {
@@ -57,7 +62,7 @@ std::vector<LineRunner::Failure> LineRunner::Finish()
 
 void LineRunner::Failed(std::string message)
 {
-    failures_.push_back({lineNumber_, std::move(message) + "\n    " + lineText_});
+    failures_.push_back({lineNumber_, std::move(message) + "\n    " + VisibleText(line_, 200)});
 }
 
 void LineRunner::CheckTypeLine(const Command& command, const KeyboardState& state)

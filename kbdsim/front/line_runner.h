@@ -116,7 +116,7 @@ private:
     LayoutKeys keys_;  // key words by the labels and virtual keys of the layout loaded
     bool ended_ = false;
     int lineNumber_ = 0;             // of the line running
-    std::string lineText_;           // the same, as a message shows it
+    std::string_view line_;          // the same, while it runs
     std::vector<Failure> failures_;  // of the line running
     std::string lineError_;          // a | line out of place
     BlockTrace* blockTrace_ = nullptr;

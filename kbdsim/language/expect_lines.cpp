@@ -4,6 +4,7 @@
 #include "kbdsim/language/expect_lines.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <utility>
 #include <variant>
@@ -164,8 +165,23 @@ std::optional<Command> ParseTraceLine(Arguments& args)
 
 bool StartsTraceBlock(std::string_view line)
 {
-    std::vector<std::string_view> words = SplitWords(line.substr(0, line.find('#')));
-    return words.size() >= 2 && Lower(words[0]) == "expect" && Lower(words[1]) == "trace";
+    // Read without a copy: a file is looked through for blocks line by line.
+    auto word = [&](std::size_t& at) {
+        std::size_t start = line.find_first_not_of(" \t", at);
+        if (start == std::string_view::npos)
+            return std::string_view();
+        std::size_t end = std::min(line.find_first_of(" \t#", start), line.size());
+        at = end;
+        return line.substr(start, end - start);
+    };
+    auto is = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == y;
+               });
+    };
+    std::size_t at = 0;
+    return is(word(at), "expect") && is(word(at), "trace");
 }
 
 std::vector<std::string> ExpectCompletion(const std::vector<std::string_view>& before)
