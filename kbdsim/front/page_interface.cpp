@@ -56,6 +56,15 @@ void AppendField(std::string& json, const char* name, bool value)
     json += value ? "\":true" : "\":false";
 }
 
+// The checks that failed with a line, one message after another.
+std::string FailureText(const std::vector<LineRunner::Failure>& failures)
+{
+    std::string text;
+    for (const LineRunner::Failure& failure : failures)
+        text += (text.empty() ? "" : "\n") + failure.message;
+    return text;
+}
+
 std::string Utf8Text(const std::vector<std::uint32_t>& characters)
 {
     std::string text;
@@ -117,12 +126,12 @@ EMSCRIPTEN_KEEPALIVE const char* kbdsim_report()
     }
     const kbdsim::LineRunner::Outcome& outcome = kbdsim::lastOutcome;
     kbdsim::AppendField(answer, "error", outcome.error);
-    kbdsim::AppendField(answer, "failed", outcome.failed);
+    kbdsim::AppendField(answer, "failed", kbdsim::FailureText(outcome.failures));
     kbdsim::AppendField(answer, "ran", outcome.ran);
     kbdsim::AppendField(answer, "said", session->TakeSaid());
-    kbdsim::AppendField(answer, "brief", session->TakeTrace(kbdsim::TraceForm::Brief));
-    kbdsim::AppendField(answer, "full", session->TakeTrace(kbdsim::TraceForm::Full));
-    kbdsim::AppendField(answer, "json", session->TakeTrace(kbdsim::TraceForm::Json));
+    kbdsim::AppendField(answer, "brief", session->TakeTrace(kbdsim::PageTrace::Brief));
+    kbdsim::AppendField(answer, "full", session->TakeTrace(kbdsim::PageTrace::Full));
+    kbdsim::AppendField(answer, "json", session->TakeTrace(kbdsim::PageTrace::Json));
     kbdsim::AppendField(answer, "typed", kbdsim::Utf8Text(session->Typed()));
     kbdsim::KeyboardState state = session->State();
     answer += ",\"held\":[";

@@ -73,13 +73,13 @@ PageSession::PageSession(const LibraryChoice& choice)
       layout_(library_, LayoutName(choice, library_.path), LayoutTitle(choice, library_.path)),
       simulator_(library_, TypedTextKept::Whole)
 {
-    constexpr TraceForm kForms[kTraceForms] = {TraceForm::Brief, TraceForm::Full, TraceForm::Json};
-    for (TraceForm form : kForms) {
+    constexpr PageTrace kForms[kPageTraces] = {PageTrace::Brief, PageTrace::Full, PageTrace::Json};
+    for (PageTrace form : kForms) {
         std::string& text = traces_[static_cast<std::size_t>(form)];
         outputs_[static_cast<std::size_t>(form)] = std::make_unique<TraceOutput>(
-            TraceOutput::Options{.json = form == TraceForm::Json,
+            TraceOutput::Options{.json = form == PageTrace::Json,
                                  .colour = false,
-                                 .brief = form == TraceForm::Brief,
+                                 .brief = form == PageTrace::Brief,
                                  .flushEachRecord = false,
                                  .flushEachCommand = false,
                                  .layout = [this] { return layout_.Get(); },
@@ -108,7 +108,7 @@ void PageSession::CommandDone()
 LineRunner::Outcome PageSession::Run(std::string_view line, bool live)
 {
     if (ended_)
-        return {"the session has ended", false, ""};
+        return {"the session has ended", false, {}};
     Lines& lines = live ? *liveLines_ : *scenarioLines_;
     LineRunner::Outcome outcome = lines.RunLine(line);
     // A bad line leaves its trace unfinished, as a scenario's does.
@@ -136,7 +136,7 @@ void PageSession::End()
         output->End(typed);
 }
 
-std::string PageSession::TakeTrace(TraceForm form)
+std::string PageSession::TakeTrace(PageTrace form)
 {
     return std::exchange(traces_[static_cast<std::size_t>(form)], "");
 }

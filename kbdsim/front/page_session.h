@@ -23,8 +23,8 @@
 namespace kbdsim {
 
 // The trace's forms, as the page shows them.
-enum class TraceForm { Brief, Full, Json };
-inline constexpr std::size_t kTraceForms = 3;
+enum class PageTrace { Brief, Full, Json };
+inline constexpr std::size_t kPageTraces = 3;
 
 class PageSession {
 public:
@@ -46,7 +46,7 @@ public:
     bool Ended() const { return ended_; }
 
     // What came since the last take.
-    std::string TakeTrace(TraceForm form);
+    std::string TakeTrace(PageTrace form);
     std::string TakeSaid();
 
     std::vector<std::uint32_t> Typed() const { return simulator_.TypedText(); }
@@ -69,8 +69,8 @@ private:
 
     DriverLibrary library_;
     LayoutProbeProcess layout_;
-    std::array<std::string, kTraceForms> traces_;  // each form's text not yet taken
-    std::array<std::unique_ptr<TraceOutput>, kTraceForms> outputs_;
+    std::array<std::string, kPageTraces> traces_;  // each form's text not yet taken
+    std::array<std::unique_ptr<TraceOutput>, kPageTraces> outputs_;
     Simulator simulator_;
     std::unique_ptr<Lines> scenarioLines_;  // a scenario's commands
     std::unique_ptr<Lines> liveLines_;      // the live session's

@@ -15,7 +15,7 @@ import shlex
 import subprocess
 import sys
 
-LAYOUTS = ('nordic', 'brazil', 'latam')
+LAYOUTS = ('nordic', 'nordic-dk', 'brazil', 'latam')
 
 
 def scenarios(dirs):
