@@ -483,13 +483,8 @@ TEST_F(LinkTest, PowerOnReadAndFetchNeverMixCodes)
         while (!started.load())
             std::this_thread::yield();
         std::vector<Codes> batches;
-        std::size_t queued = 0, delivered = 0;
-        for (int fetches = 0; delivered < codes.size() && fetches < 100000; ++fetches) {
-            std::size_t feed = std::min<std::size_t>(3, codes.size() - queued);
-            host::TheHandheld().controller.Queue(
-                Codes(codes.begin() + queued, codes.begin() + queued + feed));
-            queued += feed;
-
+        std::size_t delivered = 0;
+        auto fetch = [&] {
             kbd::KeyBatch batch;
             std::uint32_t count = kbd::FetchKeyCodes(batch);
             Codes got;
@@ -501,9 +496,24 @@ TEST_F(LinkTest, PowerOnReadAndFetchNeverMixCodes)
             delivered += got.size();
             if (!got.empty())
                 batches.push_back(got);
+            return count;
+        };
+        std::size_t queued = 0;
+        for (int fetches = 0; delivered < codes.size() && fetches < 100000; ++fetches) {
+            std::size_t feed = std::min<std::size_t>(3, codes.size() - queued);
+            host::TheHandheld().controller.Queue(
+                Codes(codes.begin() + queued, codes.begin() + queued + feed));
+            queued += feed;
+            fetch();
         }
+        // The power handler may still be in a read (a busy machine can hold
+        // its thread off for longer than the fetches above take): once it
+        // has stopped, what its last read collected waits for a fetch, and
+        // anything the controller kept for the next one after that.
         done.store(true);
         powerHandler.join();
+        while (fetch() != 0) {
+        }
         host::SetTraceListener(nullptr);
 
         Codes all;
