@@ -14,6 +14,7 @@
 #include "host/host.h"
 #include "host/trace.h"
 #include "host/windowing.h"
+#include "kbdsim/handheld/settings.h"
 #include "platform/keyboard_driver.h"
 #include "platform/platform.h"
 #include "platform/virtual_keys.h"
@@ -339,8 +340,7 @@ void Simulator::Do(const SetCommand& command)
         letterSwitch_ = command.value;
     else if (command.setting == Setting::LetterSwitchAbsent)
         letterSwitch_ = 0;
-    if (command.apply != nullptr)
-        command.apply(command);
+    ApplySetting(command);
 }
 
 }  // namespace kbdsim

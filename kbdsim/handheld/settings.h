@@ -1,0 +1,14 @@
+// What a set line changes in the simulated handheld: one function over the
+// settings, so that a new setting the language gains cannot go without its
+// effect.
+#pragma once
+
+#include "kbdsim/language/commands.h"
+
+namespace kbdsim {
+
+// Sets the emulation (host/) as the set line says: a device's presence or
+// state, a registry value, a word of the shared page, or a fault.
+void ApplySetting(const SetCommand& command);
+
+}  // namespace kbdsim
