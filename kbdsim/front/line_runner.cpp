@@ -5,6 +5,7 @@
 #include <fstream>
 #include <variant>
 
+#include "kbdsim/language/help_text.h"
 #include "kbdsim/language/parse_line.h"
 #include "kbdsim/layout/key_labels.h"
 #include "kbdsim/layout/typing.h"
@@ -52,6 +53,11 @@ void LineRunner::RunOnHandheld(const HandheldCommand& command)
 void LineRunner::End()
 {
     ended_ = true;
+}
+
+void LineRunner::ShowHelp(const std::string& topic)
+{
+    Say(LiveHelp(topic));
 }
 
 const LayoutProbe* LineRunner::ProbeOrSay(bool withModes)

@@ -13,7 +13,6 @@
 #include <variant>
 #include <vector>
 
-#include "kbdsim/language/help_text.h"
 #include "kbdsim/language/key_names.h"
 #include "kbdsim/language/set_lines.h"
 #include "kbdsim/text/numbers.h"
@@ -363,7 +362,7 @@ void OnHandheld(Session& session, const Command& command)
 
 void ShowHelp(Session& session, const Command& command)
 {
-    session.Say(LiveHelp(std::get<HelpCommand>(command).topic));
+    session.ShowHelp(std::get<HelpCommand>(command).topic);
 }
 
 void EndSession(Session& session, const Command&)
@@ -511,6 +510,15 @@ std::vector<std::string_view> CommandNames(const Dialect& dialect)
         if (InDialect(row, dialect))
             names.push_back(row.name);
     return names;
+}
+
+std::vector<std::string> HelpTopics()
+{
+    std::vector<std::string_view> names = CommandNames(kLiveDialect);
+    std::vector<std::string> topics(names.begin(), names.end());
+    if (std::find(topics.begin(), topics.end(), "keys") == topics.end())
+        topics.emplace_back("keys");
+    return topics;
 }
 
 }  // namespace kbdsim

@@ -60,4 +60,7 @@ bool InDialect(const CommandRow& row, const Dialect& dialect);
 // The names of the dialect's commands, each once, in the table's order.
 std::vector<std::string_view> CommandNames(const Dialect& dialect);
 
+// The topics `help` knows: every command of a live session, and `keys`.
+std::vector<std::string> HelpTopics();
+
 }  // namespace kbdsim

@@ -1,6 +1,5 @@
 #include "kbdsim/language/help_text.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -155,15 +154,6 @@ std::string HelpColumns(const std::vector<CommandHelp>& lines)
         text += "  " + usage + line.summary + "\n";
     }
     return text;
-}
-
-std::vector<std::string> HelpTopics()
-{
-    std::vector<std::string_view> names = CommandNames(kLiveDialect);
-    std::vector<std::string> topics(names.begin(), names.end());
-    if (std::find(topics.begin(), topics.end(), "keys") == topics.end())
-        topics.emplace_back("keys");
-    return topics;
 }
 
 std::string LiveHelp(const std::string& topic)

@@ -23,7 +23,4 @@ std::string ScenarioHelp();
 // one command; `set`; `keys`. An unknown topic says which ones there are.
 std::string LiveHelp(const std::string& topic);
 
-// The topics `help` knows: every command of a live session, and `keys`.
-std::vector<std::string> HelpTopics();
-
 }  // namespace kbdsim

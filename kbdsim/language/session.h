@@ -21,6 +21,8 @@ public:
     virtual void Say(const std::string& text) = 0;
     // The session ends after this line.
     virtual void End() = 0;
+    // Shows the help of a topic: a command, set or keys; empty for all.
+    virtual void ShowHelp(const std::string& topic) = 0;
     // Says every way to type each character on the layout loaded.
     virtual void HowToType(const std::vector<std::uint32_t>& characters) = 0;
     // Lists every key of the layout loaded, as `kbdsim keys` does.
