@@ -61,7 +61,7 @@ std::vector<CommandHelp> LinesOf(std::string_view command)
 
 }  // namespace
 
-std::string ScenarioHelp()
+std::string ScenarioHelp(const std::string& layouts)
 {
     return "\nScenario lines: one command per line; # starts a comment. Numbers are decimal or 0x\n"
            "hexadecimal 32-bit words (a leading minus for setmode, getinfo ids and the display\n"
@@ -116,9 +116,7 @@ std::string ScenarioHelp()
            "overlay on|off a mode as the driver last reported it. A failed expect line is told\n"
            "on standard error with its file and line, the rest runs, and the exit status is 1.\n"
            "kbdsim check SCRIPT... reports every bad line of the files without running any.\n"
-           "\nLayouts: nordic (Swedish and Finnish letters), nordic-dk (the same library with its\n"
-           "letter switch on before the start, set letterswitch 1: the Danish and Norwegian æ\n"
-           "and ø), brazil and latam.\n"
+           "\n" + layouts +
            "\nLayout charts: kbdsim chart --layout NAME [--out FILE] draws the keyboard of a\n"
            "layout as SVG, from what the library answers (kbdsim chart --help).\n"
            "\nExit status: 0 the scenario ran to its end; 1 the library cannot be loaded or lacks\n"
