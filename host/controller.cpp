@@ -13,11 +13,10 @@
 namespace host {
 namespace {
 
-// The GPIO lines and the SSP status bits the controller's path uses.
-constexpr std::uint32_t kBusyLine = 1u << 10;
-constexpr std::uint32_t kChipSelect = 1u << 25;
-constexpr std::uint32_t kTransmitNotFull = 0x2;
-constexpr std::uint32_t kReceiveNotEmpty = 0x4;
+using handheld::kGpioBusyLine;
+using handheld::kGpioChipSelect;
+using handheld::kSspReceiveNotEmpty;
+using handheld::kSspTransmitNotFull;
 
 // What noise on the receive line reads as, in the port's bit order.
 constexpr std::uint32_t kNoise = 0x5A;
@@ -149,9 +148,9 @@ std::uint32_t Controller::ReadSspDataLocked()
 std::uint32_t Controller::ReadSspStatusLocked() const
 {
     const Faults& faults = FaultsLocked();
-    std::uint32_t status = faults.transmitFull ? 0 : kTransmitNotFull;
+    std::uint32_t status = faults.transmitFull ? 0 : kSspTransmitNotFull;
     if (!receiveFifo_.empty() || faults.receiveNoise)
-        status |= kReceiveNotEmpty;
+        status |= kSspReceiveNotEmpty;
     return status;
 }
 
@@ -199,25 +198,25 @@ void Controller::ExchangeLocked(std::uint8_t onWire)
 
 std::uint32_t Controller::ReadGpioLevelLocked()
 {
-    std::uint32_t level = selected_ ? 0 : kChipSelect;
+    std::uint32_t level = selected_ ? 0 : kGpioChipSelect;
     if (FaultsLocked().busyStuck) {
-        level |= kBusyLine;
+        level |= kGpioBusyLine;
     } else if (busyReads_ > 0) {
         --busyReads_;
-        level |= kBusyLine;
+        level |= kGpioBusyLine;
     }
     return level;
 }
 
 void Controller::SetGpioLocked(std::uint32_t lines)
 {
-    if (lines & kChipSelect)
+    if (lines & kGpioChipSelect)
         DeselectLocked();
 }
 
 void Controller::ClearGpioLocked(std::uint32_t lines)
 {
-    if (lines & kChipSelect)
+    if (lines & kGpioChipSelect)
         SelectLocked();
 }
 
