@@ -16,6 +16,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
+from report import Report  # noqa: E402  (the tests' tally, one folder up)
+
 
 def run(kbdsim, args, scripts=()):
     paths = []
@@ -90,15 +93,10 @@ def main():
     parser.add_argument('--kbdsim', required=True, type=shlex.split,
                         help='the simulator command, with its emulator if it needs one')
     kbdsim = parser.parse_args().kbdsim
-    passed = failed = 0
+    tally = Report()
 
     def report(name, why):
-        nonlocal passed, failed
-        if why is None:
-            passed += 1
-        else:
-            failed += 1
-            print('FAIL %s: %s' % (name, why))
+        tally.check(why is None, '%s: %s' % (name, why))
 
     # The JSON trace keeps only the text since the last expect typed line,
     # the readable one all of it: both check alike.
@@ -151,8 +149,7 @@ def main():
     report('check of a good file', None if got == 0 and '1 file, no bad line' in out
            else 'exit %d: %r %r' % (got, out, err))
 
-    print('%d passed, %d failed' % (passed, failed))
-    return 0 if failed == 0 else 1
+    return tally.end()
 
 
 if __name__ == '__main__':
