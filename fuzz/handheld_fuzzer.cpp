@@ -469,8 +469,7 @@ void CheckTranslationState()
     for (std::uint32_t held : t.chordKeyHeld)
         flags = flags && flag(held);
     Check(flags, "a translation flag other than 0 or 1");
-    Check(oneOf(t.shiftSent[kbd::Side::Left],
-                {0, kSpecialKeyMark | VK_LSHIFT, caps, VK_LSHIFT}) &&
+    Check(oneOf(t.shiftSent[kbd::Side::Left], {0, kSpecialKeyMark | VK_LSHIFT, caps, VK_LSHIFT}) &&
               oneOf(t.shiftSent[kbd::Side::Right],
                     {0, kSpecialKeyMark | VK_RSHIFT, caps, VK_RSHIFT}) &&
               oneOf(t.backSent, {0, VK_BACK, VK_DELETE}) &&

@@ -77,9 +77,10 @@ std::string LayoutsHelp()
         const LayoutRow& row = kLayoutRows[i];
         text += std::string(i == 0 ? " " : i + 1 == count ? " and " : ", ") + row.name;
         if (row.letterSwitch)
-            text += " (the same library with its letter switch on before the start, set "
-                    "letterswitch " +
-                    std::to_string(*row.letterSwitch) + ": " + row.letters + ")";
+            text +=
+                " (the same library with its letter switch on before the start, set "
+                "letterswitch " +
+                std::to_string(*row.letterSwitch) + ": " + row.letters + ")";
         else if (*row.letters != '\0')
             text += std::string(" (") + row.letters + ")";
     }

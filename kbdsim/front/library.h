@@ -16,11 +16,11 @@ namespace kbdsim {
 // title name it. Every list of the layouts kbdsim prints is made from these
 // rows.
 struct LayoutRow {
-    const char* name;     // as --layout names it
-    const char* library;  // the built library: libkbd<library>.so
-    const char* title;    // a chart's title, after the library's name
+    const char* name;                           // as --layout names it
+    const char* library;                        // the built library: libkbd<library>.so
+    const char* title;                          // a chart's title, after the library's name
     std::optional<std::uint32_t> letterSwitch;  // "NRDkbswitch" before the start, if any
-    const char* letters;  // the letters that set it apart, where the help names them
+    const char* letters;                        // the letters that set it apart, for the help
 };
 
 // The layouts built with kbdsim; the first is the default. nordic-dk is the

@@ -92,9 +92,7 @@ struct LibraryOptions {
 LibraryOptions AddLibraryOptions(CLI::App& app, LibraryChoice& library)
 {
     CLI::Option* layout =
-        app.add_option("--layout", library.layout,
-                       kbdsim::LayoutOptionHelp())
-            ->option_text("NAME");
+        app.add_option("--layout", library.layout, kbdsim::LayoutOptionHelp())->option_text("NAME");
     CLI::Option* driver =
         app.add_option("--driver", library.driver, "load the driver library at PATH instead")
             ->excludes(layout)
@@ -272,12 +270,12 @@ bool AsksForHelpByWord(int argc, char** argv)
                  "Usage: kbdsim " + LibraryUsage() +
                      "\n"
                      "              [--json | --brief | --verbose] [--realtime] [SCRIPT | -]\n"
-                 "       kbdsim chart [--layout NAME | --driver PATH] [--out FILE]\n"
-                 "       kbdsim howto CHAR... [--layout NAME | --driver PATH] [--json]\n"
-                 "       kbdsim keys [--layout NAME | --driver PATH] [--json]\n"
-                 "       kbdsim plan SCRIPT... [--layout NAME | --driver PATH]\n"
-                 "       kbdsim check SCRIPT... [--layout NAME | --driver PATH]\n"
-                 "       kbdsim --version\n",
+                     "       kbdsim chart [--layout NAME | --driver PATH] [--out FILE]\n"
+                     "       kbdsim howto CHAR... [--layout NAME | --driver PATH] [--json]\n"
+                     "       kbdsim keys [--layout NAME | --driver PATH] [--json]\n"
+                     "       kbdsim plan SCRIPT... [--layout NAME | --driver PATH]\n"
+                     "       kbdsim check SCRIPT... [--layout NAME | --driver PATH]\n"
+                     "       kbdsim --version\n",
                  "", kbdsim::ScenarioHelp(kbdsim::LayoutsHelp()));
 
     std::string chartOut = "-";
@@ -287,8 +285,7 @@ bool AsksForHelpByWord(int argc, char** argv)
     chart.app->add_option("--out", chartOut, "write the picture to FILE (default: standard output)")
         ->option_text("FILE");
     DescribeHelp(
-        *chart.app,
-        "Usage: kbdsim chart " + LibraryUsage() + " [--out FILE]\n",
+        *chart.app, "Usage: kbdsim chart " + LibraryUsage() + " [--out FILE]\n",
         "kbdsim chart: draws a layout's keyboard as an SVG picture.",
         "\nThe picture is drawn from what the library answers: each key at its place with its\n"
         "base, Shift and AltGr characters, the AltGr-lock character where it differs, dead keys\n"
@@ -306,8 +303,7 @@ bool AsksForHelpByWord(int argc, char** argv)
         ->option_text("CHAR...");
     AddJsonForm(howto, "one JSON object a line: each character's ways, with their keys");
     DescribeHelp(
-        *howto.app,
-        "Usage: kbdsim howto CHAR... " + LibraryUsage() + " [--json]\n",
+        *howto.app, "Usage: kbdsim howto CHAR... " + LibraryUsage() + " [--json]\n",
         "kbdsim howto: every way to type each character on a layout.",
         "\nThe library is asked by typing every key on every layer, and every dead key "
         "before\n"
@@ -324,8 +320,7 @@ bool AsksForHelpByWord(int argc, char** argv)
         "every key of a layout with its number, label, name and layers (kbdsim keys --help)");
     AddJsonForm(keys, "one JSON object a line: each key's number, label, names and layers");
     DescribeHelp(
-        *keys.app,
-        "Usage: kbdsim keys " + LibraryUsage() + " [--json]\n",
+        *keys.app, "Usage: kbdsim keys " + LibraryUsage() + " [--json]\n",
         "kbdsim keys: every key of a layout, one a line.",
         "\nOne key a line, with its number, its label (the character it gives alone, which\n"
         "names it in scenarios), its fixed name, its virtual key, and the character of\n"
@@ -343,8 +338,7 @@ bool AsksForHelpByWord(int argc, char** argv)
         ->option_text("SCRIPT...")
         ->required();
     DescribeHelp(
-        *plan.app,
-        "Usage: kbdsim plan SCRIPT... " + LibraryUsage() + "\n",
+        *plan.app, "Usage: kbdsim plan SCRIPT... " + LibraryUsage() + "\n",
         "kbdsim plan: scenarios as test plans for a person at the handheld.",
         "\nEach scenario runs on the simulated handheld, and its plan, in Markdown, has a\n"
         "row for each command: the keys to press in order (by label and number), the\n"
@@ -362,8 +356,7 @@ bool AsksForHelpByWord(int argc, char** argv)
         ->option_text("SCRIPT...")
         ->required();
     DescribeHelp(
-        *check.app,
-        "Usage: kbdsim check SCRIPT... " + LibraryUsage() + "\n",
+        *check.app, "Usage: kbdsim check SCRIPT... " + LibraryUsage() + "\n",
         "kbdsim check: every bad line of the scenario files, none of them run.",
         "\nEach line is read as kbdsim would read it before running it: an unknown command or\n"
         "key, a bad number, a type line with a character that the layout cannot type. Every\n"

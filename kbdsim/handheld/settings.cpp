@@ -16,8 +16,7 @@ namespace {
 // them for an answer.
 constexpr std::uint8_t kStaleByte = 0x3C;
 
-void SetDword(platform::RegistryRoot root, const char* key, const char* name,
-              std::uint32_t value)
+void SetDword(platform::RegistryRoot root, const char* key, const char* name, std::uint32_t value)
 {
     host::TheHandheld().registry.SetDword(root, key, name, value);
 }

@@ -116,7 +116,8 @@ std::string ScenarioHelp(const std::string& layouts)
            "overlay on|off a mode as the driver last reported it. A failed expect line is told\n"
            "on standard error with its file and line, the rest runs, and the exit status is 1.\n"
            "kbdsim check SCRIPT... reports every bad line of the files without running any.\n"
-           "\n" + layouts +
+           "\n" +
+           layouts +
            "\nLayout charts: kbdsim chart --layout NAME [--out FILE] draws the keyboard of a\n"
            "layout as SVG, from what the library answers (kbdsim chart --help).\n"
            "\nExit status: 0 the scenario ran to its end; 1 the library cannot be loaded or lacks\n"

@@ -19,9 +19,8 @@ struct NamedKey {
     const char* name;
     const char* cap;
 };
-#define NAMED(vk, cap) \
-    NamedKey { (vk), #vk, (cap) }
 // clang-format off
+#define NAMED(vk, cap) NamedKey{(vk), #vk, (cap)}
 constexpr NamedKey kNamedKeys[] = {
     NAMED(VK_LBUTTON, ""),       NAMED(VK_RBUTTON, ""),       NAMED(VK_CANCEL, ""),
     NAMED(VK_MBUTTON, ""),       NAMED(VK_BACK, "Backspace"), NAMED(VK_TAB, "Tab"),
