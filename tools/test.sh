@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: the plain build, then again under
+# Builds and runs the whole test suite: the plain build, the Clang build (with
+# its warnings, and the style tests' clang-tidy), then again under
 # AddressSanitizer with UndefinedBehaviorSanitizer, and under ThreadSanitizer;
-# then the 32-bit ARM build under qemu-arm; then the bounded fuzz runs
-# (tools/fuzz.sh).
+# then the device's DLLs and the 32-bit ARM build under qemu-arm; then the
+# bounded fuzz runs (tools/fuzz.sh).
 # KBD_TEST_PRESETS="default" runs only the plain build; KBD_FUZZ_SECONDS=0
 # leaves the fuzz runs out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
-presets=${KBD_TEST_PRESETS:-"default asan tsan"}
+presets=${KBD_TEST_PRESETS:-"default clang asan tsan"}
 # The device DLLs: built and their tables checked (nothing runs on them).
 [ -n "${KBD_TEST_PRESETS:-}" ] || presets="$presets windows"
 # The ARM suite, after the plain build whose kbdsim it compares traces with.
