@@ -50,8 +50,8 @@ std::string LayoutChoices();
 std::string LayoutUsage();
 
 // What --layout does, in the help of every command that has it: the
-// layouts, the default first, and the title of one that shares its
-// library with another.
+// layouts, the default marked, and the title of one that sets the letter
+// switch.
 std::string LayoutOptionHelp();
 
 // The help's paragraph on the layouts: each one, with the letters that set
