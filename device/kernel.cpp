@@ -28,10 +28,12 @@ namespace {
 // per thread being started at the same moment: the driver starts one thread,
 // once.
 struct ThreadStart {
-    // Held from StartThread's claim until the new thread has taken body and
-    // argument. The new thread's release store hands the record back; the
-    // acquire in the next claim orders that claim's writes after the reads.
-    std::atomic<bool> claimed{false};
+    // Nonzero from StartThread's claim until the new thread has taken body
+    // and argument. The new thread's release store hands the record back;
+    // the acquire in the next claim orders that claim's writes after the
+    // reads. A whole word: the ARM core's compare-exchange is the core
+    // library's, which takes 32-bit words only.
+    std::atomic<std::uint32_t> claimed{0};
     platform::ThreadBody body = nullptr;
     void* argument = nullptr;
 };
@@ -41,8 +43,8 @@ constinit ThreadStart threadStarts[4];
 ThreadStart* ClaimThreadStart()
 {
     for (ThreadStart& start : threadStarts) {
-        bool expected = false;
-        if (start.claimed.compare_exchange_strong(expected, true, std::memory_order_acquire))
+        std::uint32_t expected = 0;
+        if (start.claimed.compare_exchange_strong(expected, 1, std::memory_order_acquire))
             return &start;
     }
     return nullptr;
@@ -53,7 +55,7 @@ DWORD WINAPI RunThreadBody(LPVOID parameter)
     auto* start = static_cast<ThreadStart*>(parameter);
     platform::ThreadBody body = start->body;
     void* argument = start->argument;
-    start->claimed.store(false, std::memory_order_release);
+    start->claimed.store(0, std::memory_order_release);
     return body(argument);
 }
 
@@ -135,7 +137,7 @@ Handle StartThread(ThreadBody body, void* argument)
     start->argument = argument;
     HANDLE thread = CreateThread(nullptr, 0, device::RunThreadBody, start, 0, nullptr);
     if (thread == nullptr)
-        start->claimed.store(false, std::memory_order_release);
+        start->claimed.store(0, std::memory_order_release);
     return thread;
 }
 

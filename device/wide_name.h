@@ -10,6 +10,11 @@
 
 namespace device {
 
+// The system's wide characters are UTF-16 code units. A compiler whose
+// wchar_t is wider (GCC for ARM Linux, without -fshort-wchar) would hand the
+// system a name whose second unit is 0: every name its first character only.
+static_assert(sizeof(wchar_t) == 2, "the system's wide characters are 16 bits: -fshort-wchar");
+
 struct WideName {
     // The widened name, or null when the driver passed none (a null name
     // means "none" to the system calls as well).

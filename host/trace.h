@@ -54,6 +54,9 @@ struct EscapeLine {  // a display escape
     std::int32_t value;
     std::int32_t result;
 };
+struct StallLine {        // a frame the driver ended while the port made no progress
+    std::uint32_t reads;  // its reads of the port since the last byte went through
+};
 struct MessageLine {  // a window message
     std::uint32_t hwnd;
     std::string name;
@@ -61,8 +64,9 @@ struct MessageLine {  // a window message
     bool delivered;
 };
 
-using TraceBody = std::variant<KeyLine, CharLine, CallLine, ThreadLine, AckLine, PulseLine, SpiLine,
-                               FrameLine, RegisterLine, ModeLine, EscapeLine, MessageLine>;
+using TraceBody =
+    std::variant<KeyLine, CharLine, CallLine, ThreadLine, AckLine, PulseLine, SpiLine, FrameLine,
+                 RegisterLine, ModeLine, EscapeLine, MessageLine, StallLine>;
 
 struct TraceRecord {
     std::uint64_t t;  // milliseconds since the run began

@@ -5,7 +5,8 @@
 #   tools/bench.sh              the default preset's build (build/)
 #   tools/bench.sh BUILD_DIR    a build directory configured with KBD_BENCH=ON
 # It also builds the fuzz preset and times both fuzzers (KBD_BENCH_FUZZ_SECONDS
-# each, default 20; 0 leaves them out), best of KBD_BENCH_FUZZ_ROUNDS (3).
+# each, default 20; 0 leaves them out), best of KBD_BENCH_FUZZ_ROUNDS (3), and
+# ends with the device-arm DLLs' sizes and stack depths (bench/dll_figures.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
@@ -82,3 +83,12 @@ done
 echo
 python3 bench/report.py --results "$results" --build "$build" --source . \
   --arm-builds "$arm_builds"
+
+# The DLLs for the handheld's ARM core as they ship (the device-arm preset):
+# their sizes against the goal, and the deepest stack of each export and of
+# the interrupt thread.
+echo
+echo "=== device-arm"
+cmake --preset device-arm >/dev/null
+cmake --build --preset device-arm -j2 --target kbdnordic kbdbrazil kbdlatam >/dev/null
+/usr/bin/python3 bench/dll_figures.py --objdump arm-linux-gnueabi-objdump --bin build-device-arm/bin

@@ -2,18 +2,22 @@
 # Builds and runs the whole test suite: the plain build, the Clang build (with
 # its warnings, and the style tests' clang-tidy), then again under
 # AddressSanitizer with UndefinedBehaviorSanitizer, and under ThreadSanitizer;
-# then the device's DLLs and the 32-bit ARM build under qemu-arm; then the
-# bounded fuzz runs (tools/fuzz.sh).
+# the device's DLLs, for the x86 stand-in and for the handheld's ARM core,
+# checked and loaded; then the 32-bit ARM build under qemu-arm; then the
+# playground's WebAssembly build with its tests under Node and in Chromium;
+# then the bounded fuzz runs (tools/fuzz.sh).
 # KBD_TEST_PRESETS="default" runs only the plain build; KBD_FUZZ_SECONDS=0
 # leaves the fuzz runs out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 presets=${KBD_TEST_PRESETS:-"default clang asan tsan"}
-# The device DLLs: built and their tables checked (nothing runs on them).
-[ -n "${KBD_TEST_PRESETS:-}" ] || presets="$presets windows"
-# The ARM suite, after the plain build whose kbdsim it compares traces with.
-[ -n "${KBD_TEST_PRESETS:-}" ] || presets+=" arm"
+# The device DLLs: built, checked, and loaded and called by the project's
+# PE loader (x86 as a 32-bit process, ARM under qemu-arm).
+[ -n "${KBD_TEST_PRESETS:-}" ] || presets="$presets windows device-arm"
+# The ARM suite and the playground's, after the plain build whose kbdsim
+# they compare traces with.
+[ -n "${KBD_TEST_PRESETS:-}" ] || presets+=" arm wasm"
 passed=0
 failed=0
 log=$(mktemp)

@@ -6,7 +6,15 @@
 
 #include "device/system.h"
 
-extern "C" __declspec(dllexport) void StrayExport()
+// The x86 linker exports what is marked; the ARM converter exports what its
+// .def file lists (bad_dll.def).
+#if defined(__arm__)
+#define STRAY_EXPORT
+#else
+#define STRAY_EXPORT __declspec(dllexport)
+#endif
+
+extern "C" STRAY_EXPORT void StrayExport()
 {
     Sleep(0);
 }

@@ -6,10 +6,14 @@
 
 namespace kbdsim {
 
-inline constexpr int kExitRanToEnd = 0;
-inline constexpr int kExitNoLibrary = 1;          // the library cannot be loaded or lacks an export
-inline constexpr int kExitBadInput = 2;           // a bad option or a bad script line
-inline constexpr int kExitExpectationFailed = 1;  // the scenario ran, and an expect line failed
+inline constexpr int kExitRanToEnd = 0;   // and every check held
+inline constexpr int kExitNoLibrary = 1;  // the library cannot be loaded or lacks an export
+// The scenario ran to its end, and a check failed: an expect line, a trace
+// block, or a type line whose text did not come out.
+inline constexpr int kExitCheckFailed = 1;
+// A bad option, a bad script line (nothing after it runs) or a file that
+// cannot be read.
+inline constexpr int kExitBadInput = 2;
 
 // The driver's interrupt thread never ends, so the process does not wait for
 // it: whatever is buffered goes out and the process ends at once.

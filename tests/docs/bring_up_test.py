@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Keeps the bring-up kit's run-time helper table and the list the arm build
 checks against the same: each row of the table in docs/bring-up.md is one line
-of device/runtime_helpers.txt, symbol and description, in the same order. Also
+of device/runtime_helpers.txt, symbol, where the ARM DLLs get it and
+description, in the same order. Also
 checks that the README links the kit.
 
     bring_up_test.py --helpers device/runtime_helpers.txt --doc docs/bring-up.md \\
@@ -21,27 +22,28 @@ HELPER_SECTION = '### Run-time helpers'
 
 
 def listed_helpers(path):
-    """(symbol, description) of each line of the list that is not a comment."""
+    """(symbol, where from, description) of each line of the list that is not
+    a comment."""
     helpers = []
     for line in open(path, encoding='utf-8'):
         line = line.strip()
         if line and not line.startswith('#'):
-            symbol, description = line.split(None, 1)
-            helpers.append((symbol, description.strip()))
+            symbol, source, description = line.split(None, 2)
+            helpers.append((symbol, source, description.strip()))
     return helpers
 
 
 def documented_helpers(text):
-    """(symbol, description) of each row of the first table after the
-    helper section's heading."""
+    """(symbol, where from, description) of each row of the first table
+    after the helper section's heading."""
     start = text.find(HELPER_SECTION)
     if start < 0:
         return None
     rows = []
     for line in text[start:].splitlines()[1:]:
-        m = re.match(r'^\| `([^`]+)` \| (.*?) \|$', line)
+        m = re.match(r'^\| `([^`]+)` \| `?([^|`]+?)`? \| (.*?) \|$', line)
         if m:
-            rows.append((m.group(1), m.group(2)))
+            rows.append((m.group(1), m.group(2), m.group(3)))
         elif rows and not line.startswith('|'):
             break
         elif line.startswith('#'):
@@ -60,13 +62,14 @@ def main():
     listed = listed_helpers(args.helpers)
     documented = documented_helpers(open(args.doc, encoding='utf-8').read())
     if report.check(documented is not None, f'{args.doc} has a "{HELPER_SECTION}" section'):
-        for symbol, description in listed:
-            report.check((symbol, description) in documented,
-                         f'{args.doc} lists {symbol} as "{description}"')
-        for symbol, description in documented:
-            report.check((symbol, description) in listed,
-                         f'{symbol} ("{description}") of {args.doc} is in {args.helpers}')
-        report.check([s for s, _ in documented] == [s for s, _ in listed],
+        for helper in listed:
+            report.check(helper in documented,
+                         f'{args.doc} lists {helper[0]} as from {helper[1]}, "{helper[2]}"')
+        for helper in documented:
+            report.check(helper in listed,
+                         f'{helper[0]} (from {helper[1]}, "{helper[2]}") of {args.doc} is in '
+                         f'{args.helpers}')
+        report.check([h[0] for h in documented] == [h[0] for h in listed],
                      f'{args.doc} lists the helpers in the order of {args.helpers}')
 
     readme = open(args.readme, encoding='utf-8').read()

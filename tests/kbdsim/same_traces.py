@@ -18,7 +18,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
 from report import Report  # noqa: E402  (the tests' tally, one folder up)
 
-LAYOUTS = ('nordic', 'brazil', 'latam')
+LAYOUTS = ('nordic', 'nordic-dk', 'brazil', 'latam')
 
 
 def scenarios(dirs):
@@ -29,10 +29,14 @@ def scenarios(dirs):
                     yield os.path.join(folder, name)
 
 
-def run(kbdsim, path, json):
+def arguments(path, json):
+    """kbdsim's arguments for a scenario, the file last."""
     layout = os.path.basename(os.path.dirname(path))
-    args = (['--layout', layout] if layout in LAYOUTS else []) + (['--json'] if json else [])
-    done = subprocess.run(kbdsim + args + [path], stdout=subprocess.PIPE,
+    return (['--layout', layout] if layout in LAYOUTS else []) + (['--json'] if json else []) + [path]
+
+
+def run(kbdsim, path, json):
+    done = subprocess.run(kbdsim + arguments(path, json), stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, timeout=300)
     return done.returncode, done.stdout
 

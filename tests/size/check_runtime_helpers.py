@@ -8,6 +8,11 @@ device/runtime_helpers.txt. Any other names the objects that call it.
 
     check_runtime_helpers.py --nm arm-linux-gnueabi-nm \\
         --helpers device/runtime_helpers.txt --platform platform OBJECT...
+
+With --runtime OBJECT... (the ARM DLLs' own helpers) and --core-def
+coredll.def, it also checks where each helper comes from: those the list
+gives to the DLL must be defined by the runtime objects, and the others
+must be functions of the core library's .def file.
 """
 
 import argparse
@@ -26,14 +31,32 @@ PLATFORM_PREFIX = "_ZN8platform"
 LINKER_SYMBOLS = {"_GLOBAL_OFFSET_TABLE_"}
 
 
-def helper_names(path):
-    """The first word of each line of the helper list that is not a
-    comment."""
-    names = []
+def helpers_of(path):
+    """(symbol, where it comes from) of each line of the helper list that is
+    not a comment."""
+    helpers = []
     for line in open(path, encoding="utf-8"):
         line = line.strip()
         if line and not line.startswith("#"):
-            names.append(line.split()[0])
+            words = line.split()
+            helpers.append((words[0], words[1]))
+    return helpers
+
+
+def helper_names(path):
+    return [name for name, _ in helpers_of(path)]
+
+
+def def_names(path):
+    """The plain names of a .def file's functions."""
+    names = set()
+    exports = False
+    for line in open(path, encoding="utf-8"):
+        line = line.split(";", 1)[0].strip()
+        if line.startswith("EXPORTS"):
+            exports = True
+        elif exports and line:
+            names.add(re.sub(r"@\d+$", "", line.split()[0]))
     return names
 
 
@@ -75,6 +98,9 @@ def main():
     parser.add_argument("--nm", required=True)
     parser.add_argument("--helpers", required=True, help="device/runtime_helpers.txt")
     parser.add_argument("--platform", required=True, help="the platform/ folder")
+    parser.add_argument("--runtime", nargs="*", default=[], metavar="OBJECT",
+                        help="the objects of the ARM DLLs' own helpers")
+    parser.add_argument("--core-def", help="device/coredll.def")
     parser.add_argument("objects", nargs="+")
     args = parser.parse_args()
 
@@ -103,6 +129,21 @@ def main():
         print(f"error: the driver's objects need {shown}, which is neither a platform "
               f"function nor a run-time helper of {os.path.basename(args.helpers)}; "
               f"used by {', '.join(sorted(callers[name]))}", file=sys.stderr)
+    if args.core_def:
+        runtime_defined = set()
+        for path in args.runtime:
+            runtime_defined |= symbols(args.nm, path)[0]
+        core = def_names(args.core_def)
+        for name, source in helpers_of(args.helpers):
+            if source == "DLL" and name not in runtime_defined:
+                strays.append(name)
+                print(f"error: {name} is one of the DLL's own helpers in "
+                      f"{os.path.basename(args.helpers)}, but no runtime object defines it",
+                      file=sys.stderr)
+            elif source != "DLL" and name not in core:
+                strays.append(name)
+                print(f"error: {name} comes from {source} in {os.path.basename(args.helpers)}, "
+                      f"but {os.path.basename(args.core_def)} does not list it", file=sys.stderr)
     if strays:
         return 1
     print(f"the driver's {len(args.objects)} objects need {len(platform)} platform functions "

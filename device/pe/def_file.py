@@ -1,0 +1,60 @@
+"""Module-definition files (.def): the DLL a file names and the functions it
+lists, each with its name and, where it gives one, its ordinal."""
+
+import re
+
+
+class DefEntry:
+    """One line of EXPORTS: the function's plain name (without the x86
+    argument size @N), its ordinal or None, and whether it is known by
+    ordinal alone (NONAME)."""
+
+    def __init__(self, name, ordinal, noname):
+        self.name = name
+        self.ordinal = ordinal
+        self.noname = noname
+
+    @property
+    def by_ordinal(self):
+        return self.ordinal is not None
+
+
+class DefFile:
+    def __init__(self, path):
+        self.path = path
+        self.library = None
+        self.entries = []
+        in_exports = False
+        for number, line in enumerate(open(path, encoding="utf-8"), 1):
+            line = line.split(";", 1)[0].strip()
+            if not line:
+                continue
+            words = line.split()
+            if words[0] == "LIBRARY":
+                self.library = words[1] if len(words) > 1 else None
+                in_exports = False
+            elif words[0] == "EXPORTS":
+                in_exports = True
+                words = words[1:]
+                if words:
+                    self._add(words, number)
+            elif in_exports:
+                self._add(words, number)
+            else:
+                raise ValueError(f"{path}:{number}: {line!r} is not understood")
+
+    def _add(self, words, number):
+        name = re.sub(r"@\d+$", "", words[0])
+        ordinal = None
+        noname = False
+        for word in words[1:]:
+            if re.fullmatch(r"@\d+", word):
+                ordinal = int(word[1:])
+            elif word == "NONAME":
+                noname = True
+            else:
+                raise ValueError(f"{self.path}:{number}: {word!r} is not understood")
+        self.entries.append(DefEntry(name, ordinal, noname))
+
+    def names(self):
+        return [e.name for e in self.entries]
