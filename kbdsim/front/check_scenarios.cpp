@@ -27,6 +27,7 @@
 #include "host/trace.h"
 #include "kbdsim/front/exit.h"
 #include "kbdsim/front/line_runner.h"
+#include "kbdsim/handheld/settings.h"
 #include "kbdsim/language/expect_lines.h"
 #include "kbdsim/language/key_names.h"
 #include "kbdsim/language/parse_line.h"
@@ -113,10 +114,8 @@ void Follow(const Command& command, KeyboardState& state)
         }
         std::sort(state.heldKeys.begin(), state.heldKeys.end());
     } else if (const auto* set = std::get_if<SetCommand>(handheld)) {
-        if (set->setting == Setting::LetterSwitch)
-            state.letterSwitch = set->value;
-        else if (set->setting == Setting::LetterSwitchAbsent)
-            state.letterSwitch = 0;
+        if (std::optional<std::uint32_t> letterSwitch = LetterSwitchAfter(*set))
+            state.letterSwitch = *letterSwitch;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "kbdsim/handheld/settings.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "host/handheld.h"
@@ -128,6 +129,17 @@ void ApplySetting(const SetCommand& command)
             handheld.controller.LeaveInReceiveFifo(std::vector<std::uint8_t>(value, kStaleByte));
             break;
     }
+}
+
+std::optional<std::uint32_t> LetterSwitchAfter(const SetCommand& command)
+{
+    // A number written as a 32-bit value, which the driver reads back whole;
+    // no value reads as 0.
+    if (command.setting == Setting::LetterSwitch)
+        return command.value;
+    if (command.setting == Setting::LetterSwitchAbsent)
+        return 0;
+    return std::nullopt;
 }
 
 }  // namespace kbdsim
