@@ -146,8 +146,12 @@ std::vector<std::string> DigitWarnings(std::string_view line, const Command& com
                 if (probe->keys[number].base &&
                     probe->keys[number].base->character == static_cast<std::uint32_t>(words[i][0]))
                     fix = KeyText(*probe, static_cast<std::uint8_t>(number));
-        warnings.push_back("warning: a number is a key number, and " + std::string(words[i]) +
-                           " is " + what + ", not " + digit + ", which is " + fix);
+        std::string warning = "warning: a number is a key number, and ";
+        warning += words[i];
+        warning += " is " + what;
+        warning += ", not " + digit;
+        warning += ", which is " + fix;
+        warnings.push_back(std::move(warning));
     }
     return warnings;
 }
@@ -290,10 +294,13 @@ std::vector<std::string> WithBlocks(const std::vector<std::string>& lines,
     for (std::size_t i = 0; i < lines->size(); ++i) {
         LineRunner::Outcome outcome = runner.RunLine((*lines)[i], static_cast<int>(i + 1));
         tell(outcome.failures);
-        if (!outcome.error.empty())
-            Fail(kExitBadInput, shown + ":" + std::to_string(i + 1) + ": " + outcome.error +
-                                    "\n    " + VisibleText((*lines)[i], 200) + "\n(" + shown +
-                                    " is left as it was)");
+        if (!outcome.error.empty()) {
+            std::string message = shown + ":" + std::to_string(i + 1) + ": ";
+            message += outcome.error;
+            message += "\n    " + VisibleText((*lines)[i], 200);
+            message += "\n(" + shown + " is left as it was)";
+            Fail(kExitBadInput, message);
+        }
     }
     tell(runner.Finish());
 
