@@ -11,7 +11,7 @@ namespace kbd {
 
 inline constexpr std::uint32_t kNoCharacter = 255;
 inline constexpr std::uint32_t kKeyStateResetKey = 0x83;
-inline constexpr std::uint32_t kAltNumberNoCharacter = 0x00012000;
+inline constexpr std::uint32_t kAltNumberNoCharacter = KeyShiftNoCharacterFlag | kAltNumberEntryBit;
 
 // ÿ (U+00FF) as the lookups return it. Its code is the no-character value, so
 // the lookups carry it in this form and the export stores U+00FF.

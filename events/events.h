@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "layouts/tables.h"
+#include "platform/keyboard_driver.h"
 #include "platform/virtual_keys.h"
 
 namespace kbd {
@@ -14,17 +15,6 @@ namespace kbd {
 inline constexpr std::uint32_t kKeyEventListSize = 16;
 inline constexpr std::uint32_t kMaxKeyDownEvents = 5;
 inline constexpr std::uint32_t kMaxKeyUpEvents = 3;
-
-// The two marks the driver puts on the virtual-key word of some events,
-// passed to the windowing subsystem unchanged.
-// A press the driver makes up beside a key's own event: the dummy stroke, a
-// modifier pressed again after a substitution, the Windows key of a chord,
-// the utility key's F20, the overlay's NumLock.
-inline constexpr std::uint32_t kMadeUpMark = 0x01000000;
-// The event of a key that the driver delivers in its own way rather than as
-// a typing key: a modifier, Caps Lock made from Shift, a chord key, the
-// overlay's NumLock, and the stand-in for a key the driver keeps back.
-inline constexpr std::uint32_t kSpecialKeyMark = 0x02000000;
 
 // Keys that translation acts on itself, by the virtual keys the layouts give
 // them. The AltGr-lock key carries F10's code but is never delivered.

@@ -223,39 +223,32 @@ void PressArrow(std::uint32_t v, PressPlan& plan)
     plan.mainWord = sent;
 }
 
-PressPlan PlanPress(std::uint32_t v)
+PressPlan PlanPress(KeyClass keyClass, std::uint32_t v)
 {
     PressPlan plan = {v, v, 0, false};
-    switch (v) {
-        case VK_LSHIFT:
-        case VK_RSHIFT:
+    switch (keyClass) {
+        case KeyClass::Shift:
             PressShift(SideOfKey(v), plan);
             break;
-        case VK_LCONTROL:  // the AltGr lock is off here
-        case VK_RCONTROL:
+        case KeyClass::Ctrl:
             PressCtrl(SideOfKey(v), v, plan);
             break;
-        case VK_LMENU:
-        case VK_RMENU:
+        case KeyClass::Alt:
             PressAlt(SideOfKey(v), v, plan);
             break;
-        case VK_LWIN:
-        case VK_RWIN:
+        case KeyClass::WindowsKey:
             plan.mainWord = kSpecialKeyMark | v;
             break;
-        case VK_BACK:
+        case KeyClass::Backspace:
             PressBackspace(plan);
             break;
-        case VK_DELETE:
+        case KeyClass::Delete:
             PressDelete(plan);
             break;
-        case VK_LEFT:
-        case VK_UP:
-        case VK_RIGHT:
-        case VK_DOWN:
+        case KeyClass::Arrow:
             PressArrow(v, plan);
             break;
-        default:
+        default:  // Other; the keys that finish on their own have no plan
             break;
     }
     return plan;
@@ -312,9 +305,9 @@ void EmitPress(const PressPlan& plan, EventWriter& out)
 
 // A key that goes through its key rule: delivered, or taken as a display hot
 // key.
-void PressRuledKey(std::uint32_t v, EventWriter& out)
+void PressRuledKey(KeyClass keyClass, std::uint32_t v, EventWriter& out)
 {
-    PressPlan plan = PlanPress(v);
+    PressPlan plan = PlanPress(keyClass, v);
 
     std::uint32_t adjustKey = DisplayAdjustKeyNumber(kLayout, v);
     if (adjustKey != 0 && TakeDisplayHotKey(adjustKey, v, plan)) {
@@ -335,16 +328,24 @@ std::int32_t TranslateKeyDown(std::uint32_t vkey, std::uint32_t /*scanCode*/,
     const std::uint32_t v = vkey & 0xFF;
     EventWriter out = {vkeys, scanCodes, stateFlags, 0};
 
-    if (v == VK_LCONTROL && AltGrLockOn())
-        ToggleNumOverlay(out);
-    else if (v == kAltGrLockVKey)
-        PressAltGrLockKey();
-    else if (IsChordKey(v))
-        PressChordKey(v, out);
-    else if (v == kUtilityVKey)
-        PressUtilityKey(out);
-    else
-        PressRuledKey(v, out);
+    const KeyClass keyClass = ClassOfKey(v);
+    switch (keyClass) {
+        case KeyClass::OverlayToggle:
+            ToggleNumOverlay(out);
+            break;
+        case KeyClass::AltGrLockKey:
+            PressAltGrLockKey();
+            break;
+        case KeyClass::ChordKey:
+            PressChordKey(v, out);
+            break;
+        case KeyClass::UtilityKey:
+            PressUtilityKey(out);
+            break;
+        default:
+            PressRuledKey(keyClass, v, out);
+            break;
+    }
     return out.count;
 }
 

@@ -131,32 +131,26 @@ void ReleaseArrow(std::uint32_t v, ReleasePlan& plan)
         plan.rePress = VK_MENU;
 }
 
-ReleasePlan PlanRelease(std::uint32_t v)
+ReleasePlan PlanRelease(KeyClass keyClass, std::uint32_t v)
 {
     ReleasePlan plan = {v, 0, true};
-    switch (v) {
-        case VK_LSHIFT:
-        case VK_RSHIFT:
+    switch (keyClass) {
+        case KeyClass::Shift:
             ReleaseShift(SideOfKey(v), plan);
             break;
-        case VK_LCONTROL:  // the AltGr lock is off here
-        case VK_RCONTROL:
+        case KeyClass::Ctrl:
             translation.ctrlHeld[SideOfKey(v)] = 0;
             break;
-        case VK_LMENU:
-        case VK_RMENU:
+        case KeyClass::Alt:
             ReleaseAlt(SideOfKey(v), plan);
             break;
-        case VK_BACK:
+        case KeyClass::Backspace:
             ReleaseBackspace(plan);
             break;
-        case VK_LEFT:
-        case VK_UP:
-        case VK_RIGHT:
-        case VK_DOWN:
+        case KeyClass::Arrow:
             ReleaseArrow(v, plan);
             break;
-        default:
+        default:  // released as they are: Delete, the Windows keys, Other
             break;
     }
     return plan;
@@ -207,6 +201,17 @@ void EmitRelease(std::uint32_t v, const ReleasePlan& plan, EventWriter& out)
     }
 }
 
+// A key that goes through its key rule; a display-adjust key releases what
+// its press delivered.
+void ReleaseRuledKey(KeyClass keyClass, std::uint32_t v, EventWriter& out)
+{
+    ReleasePlan plan = PlanRelease(keyClass, v);
+    std::uint32_t adjustKey = DisplayAdjustKeyNumber(kLayout, v);
+    if (adjustKey != 0)
+        ReleaseDisplayAdjustKey(adjustKey, plan);
+    EmitRelease(v, plan, out);
+}
+
 // A tapped AltGr lock ends once the next key's release has been decided.
 void EndOneShotLock()
 {
@@ -226,28 +231,30 @@ std::int32_t TranslateKeyUp(std::uint32_t vkey, std::uint32_t /*scanCode*/,
 
     // Once another key has been released, the AltGr-lock key's own release
     // ends the lock instead of leaving it for one more key.
-    if (translation.lockSetByPress == 1 && v != kAltGrLockVKey)
+    const KeyClass keyClass = ClassOfKey(v);
+    if (translation.lockSetByPress == 1 && keyClass != KeyClass::AltGrLockKey)
         translation.lockSetByPress = 0;
 
-    if (v == kAltGrLockVKey) {
+    if (keyClass == KeyClass::AltGrLockKey) {
         ReleaseAltGrLockKey();
         return 0;
     }
 
     EventWriter out = {vkeys, scanCodes, stateFlags, 0};
 
-    if (v == VK_LCONTROL && AltGrLockOn()) {
-        translation.overlayKeyHeld = 0;  // under the lock, left Ctrl belongs to the overlay
-    } else if (IsChordKey(v)) {
-        ReleaseChordKey(v, out);
-    } else if (v == kUtilityVKey) {
-        ReleaseUtilityKey(out);
-    } else {
-        ReleasePlan plan = PlanRelease(v);
-        std::uint32_t adjustKey = DisplayAdjustKeyNumber(kLayout, v);
-        if (adjustKey != 0)
-            ReleaseDisplayAdjustKey(adjustKey, plan);
-        EmitRelease(v, plan, out);
+    switch (keyClass) {
+        case KeyClass::OverlayToggle:
+            translation.overlayKeyHeld = 0;
+            break;
+        case KeyClass::ChordKey:
+            ReleaseChordKey(v, out);
+            break;
+        case KeyClass::UtilityKey:
+            ReleaseUtilityKey(out);
+            break;
+        default:
+            ReleaseRuledKey(keyClass, v, out);
+            break;
     }
 
     EndOneShotLock();

@@ -57,19 +57,9 @@ inline void DummyStroke(EventWriter& out)
     Release(out, 0, 0);
 }
 
-inline bool IsChordKey(std::uint32_t v)
-{
-    return v >= kFirstChordKey && v <= kLastChordKey;
-}
-
 inline std::uint32_t& ChordKeyHeld(std::uint32_t v)
 {
     return translation.chordKeyHeld[kLastChordKey - v];
-}
-
-inline bool IsArrowKey(std::uint32_t v)
-{
-    return v >= kFirstArrowKey && v <= kLastArrowKey;
 }
 
 inline std::uint32_t& ArrowSent(std::uint32_t v)
@@ -121,6 +111,60 @@ inline std::uint32_t HeldShiftKey()
             return ShiftKey(side);
     }
     return 0;
+}
+
+// The kinds of key that translation treats each in its own way. Key-down
+// and key-up translation both go by ClassOfKey; the first four finish on
+// their own, the others go through a key rule of their class.
+enum class KeyClass {
+    OverlayToggle,  // left Ctrl under the AltGr lock: toggles the numeric overlay
+    AltGrLockKey,   // never delivered
+    ChordKey,       // delivered as a Windows-key chord, and tells a window
+    UtilityKey,     // acts at its release
+    Shift,          // left or right, which with the other makes Caps Lock
+    Ctrl,           // left (with the AltGr lock off) or right
+    Alt,            // left or right
+    WindowsKey,     // left or right
+    Backspace,      // Delete with Shift
+    Delete,         // Backspace with Ctrl and Alt
+    Arrow,          // Home, Page Up, End or Page Down with Alt
+    Other,          // delivered as it is
+};
+
+inline KeyClass ClassOfKey(std::uint32_t v)
+{
+    if (v >= kFirstChordKey && v <= kLastChordKey)
+        return KeyClass::ChordKey;
+    switch (v) {
+        case kAltGrLockVKey:
+            return KeyClass::AltGrLockKey;
+        case kUtilityVKey:
+            return KeyClass::UtilityKey;
+        case VK_LSHIFT:
+        case VK_RSHIFT:
+            return KeyClass::Shift;
+        case VK_LCONTROL:
+            return AltGrLockOn() ? KeyClass::OverlayToggle : KeyClass::Ctrl;
+        case VK_RCONTROL:
+            return KeyClass::Ctrl;
+        case VK_LMENU:
+        case VK_RMENU:
+            return KeyClass::Alt;
+        case VK_LWIN:
+        case VK_RWIN:
+            return KeyClass::WindowsKey;
+        case VK_BACK:
+            return KeyClass::Backspace;
+        case VK_DELETE:
+            return KeyClass::Delete;
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN:
+            return KeyClass::Arrow;
+        default:
+            return KeyClass::Other;
+    }
 }
 
 // The numeric-pad key that a key delivers while the overlay is on, or the

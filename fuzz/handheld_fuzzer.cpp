@@ -409,7 +409,7 @@ private:
     void On(const Delivered& delivered)
     {
         const Key& event = delivered.event;
-        Check((event.vkey & ~(kbd::kMadeUpMark | kbd::kSpecialKeyMark | 0xFF)) == 0,
+        Check((event.vkey & ~(kMadeUpMark | kSpecialKeyMark | 0xFF)) == 0,
               "an event word with bits beside the virtual key and the marks");
         Check(event.flags == KeyStateDownFlag || event.flags == 0,
               "an event with flags beside the down flag");
@@ -457,7 +457,7 @@ void CheckTranslationState()
         }
         return false;
     };
-    const std::uint32_t caps = kbd::kSpecialKeyMark | VK_CAPITAL;
+    const std::uint32_t caps = kSpecialKeyMark | VK_CAPITAL;
     auto bothFlags = [&flag](const kbd::SidePair& pair) {
         return flag(pair[kbd::Side::Left]) && flag(pair[kbd::Side::Right]);
     };
@@ -469,10 +469,9 @@ void CheckTranslationState()
     for (std::uint32_t held : t.chordKeyHeld)
         flags = flags && flag(held);
     Check(flags, "a translation flag other than 0 or 1");
-    Check(oneOf(t.shiftSent[kbd::Side::Left],
-                {0, kbd::kSpecialKeyMark | VK_LSHIFT, caps, VK_LSHIFT}) &&
+    Check(oneOf(t.shiftSent[kbd::Side::Left], {0, kSpecialKeyMark | VK_LSHIFT, caps, VK_LSHIFT}) &&
               oneOf(t.shiftSent[kbd::Side::Right],
-                    {0, kbd::kSpecialKeyMark | VK_RSHIFT, caps, VK_RSHIFT}) &&
+                    {0, kSpecialKeyMark | VK_RSHIFT, caps, VK_RSHIFT}) &&
               oneOf(t.backSent, {0, VK_BACK, VK_DELETE}) &&
               oneOf(t.arrowSent[0], {0, VK_LEFT, VK_HOME}) &&
               oneOf(t.arrowSent[1], {0, VK_UP, VK_PRIOR}) &&

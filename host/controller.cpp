@@ -13,15 +13,14 @@
 namespace host {
 namespace {
 
-// The GPIO lines and the SSP status bits the controller's path uses.
-constexpr std::uint32_t kBusyLine = 1u << 10;
-constexpr std::uint32_t kChipSelect = 1u << 25;
+using handheld::kGpioBusyLine;
+using handheld::kGpioChipSelect;
+using handheld::kSspReceiveNotEmpty;
+using handheld::kSspTransmitNotFull;
 
 // Reads of the port in one frame with no byte through: a working exchange
 // takes a few, a driver that polls for what never comes many more.
 constexpr std::uint32_t kStalledReads = 1000;
-constexpr std::uint32_t kTransmitNotFull = 0x2;
-constexpr std::uint32_t kReceiveNotEmpty = 0x4;
 
 // What noise on the receive line reads as, in the port's bit order.
 constexpr std::uint32_t kNoise = 0x5A;
@@ -145,13 +144,14 @@ void Controller::DeselectLocked()
         TraceLocked(FrameLine{frameSent_, frameReceived_});
 }
 
-// Noise on the receive line takes the place of a byte as soon as it is read.
+// Every read of the port within a frame counts until a byte goes through.
 void Controller::CountReadLocked()
 {
     if (selected_)
         ++readsWithoutProgress_;
 }
 
+// Noise on the receive line takes the place of a byte as soon as it is read.
 std::uint32_t Controller::ReadSspDataLocked()
 {
     CountReadLocked();
@@ -166,9 +166,9 @@ std::uint32_t Controller::ReadSspStatusLocked()
 {
     CountReadLocked();
     const Faults& faults = FaultsLocked();
-    std::uint32_t status = faults.transmitFull ? 0 : kTransmitNotFull;
+    std::uint32_t status = faults.transmitFull ? 0 : kSspTransmitNotFull;
     if (!receiveFifo_.empty() || faults.receiveNoise)
-        status |= kReceiveNotEmpty;
+        status |= kSspReceiveNotEmpty;
     return status;
 }
 
@@ -218,25 +218,25 @@ void Controller::ExchangeLocked(std::uint8_t onWire)
 std::uint32_t Controller::ReadGpioLevelLocked()
 {
     CountReadLocked();
-    std::uint32_t level = selected_ ? 0 : kChipSelect;
+    std::uint32_t level = selected_ ? 0 : kGpioChipSelect;
     if (FaultsLocked().busyStuck) {
-        level |= kBusyLine;
+        level |= kGpioBusyLine;
     } else if (busyReads_ > 0) {
         --busyReads_;
-        level |= kBusyLine;
+        level |= kGpioBusyLine;
     }
     return level;
 }
 
 void Controller::SetGpioLocked(std::uint32_t lines)
 {
-    if (lines & kChipSelect)
+    if (lines & kGpioChipSelect)
         DeselectLocked();
 }
 
 void Controller::ClearGpioLocked(std::uint32_t lines)
 {
-    if (lines & kChipSelect)
+    if (lines & kGpioChipSelect)
         SelectLocked();
 }
 

@@ -1,5 +1,5 @@
-// The handheld's facts as its devices present them: register addresses, the
-// shared page's words, the control codes of its drivers, the display's
+// The handheld's facts as its devices present them: register addresses and
+// bits, the shared page's words, the control codes of its drivers, the display's
 // escapes, the messages and windows. The emulation's device models and
 // kbdsim's traces both name them from here. The driver keeps names of its own
 // for the same facts, so that the emulation checks it rather than agreeing
@@ -19,6 +19,13 @@ inline constexpr std::uint32_t kGpioSet = kGpioBase + 0x08;
 inline constexpr std::uint32_t kGpioClear = kGpioBase + 0x0C;
 inline constexpr std::uint32_t kGpioEdgeDetect = kGpioBase + 0x18;
 inline constexpr std::uint32_t kPowerSequenceRegister = 0xA4400400;
+
+// The GPIO lines of the controller's path, and the bits of the SSP status
+// register it shows.
+inline constexpr std::uint32_t kGpioBusyLine = 1u << 10;    // high while the controller is busy
+inline constexpr std::uint32_t kGpioChipSelect = 1u << 25;  // low selects the controller
+inline constexpr std::uint32_t kSspTransmitNotFull = 0x2;
+inline constexpr std::uint32_t kSspReceiveNotEmpty = 0x4;
 
 // The values the power sequences write to the power-sequence register.
 inline constexpr std::uint32_t kPowerOffStarts = 0x2000;

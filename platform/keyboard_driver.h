@@ -45,6 +45,21 @@ inline constexpr std::uint32_t KeyShiftDeadFlag = 0x00020000;
 inline constexpr std::uint32_t KeyShiftNoCharacterFlag = 0x00010000;
 inline constexpr std::uint32_t KeyShiftNumLockFlag = 0x00001000;
 
+// What a driver adds to these words beyond the platform's own bits, passed to
+// the windowing subsystem unchanged.
+// The marks on the virtual-key word of some events:
+// a press the driver makes up beside a key's own event: the dummy stroke, a
+// modifier pressed again after a substitution, the Windows key of a chord,
+// the utility key's F20, the overlay's NumLock;
+inline constexpr std::uint32_t kMadeUpMark = 0x01000000;
+// the event of a key that the driver delivers in its own way rather than as
+// a typing key: a modifier, Caps Lock made from Shift, a chord key, the
+// overlay's NumLock, and the stand-in for a key the driver keeps back.
+inline constexpr std::uint32_t kSpecialKeyMark = 0x02000000;
+// In the shift-state word, beside KeyShiftNoCharacterFlag: the event went
+// into an Alt+number entry.
+inline constexpr std::uint32_t kAltNumberEntryBit = 0x00002000;
+
 // Marks a function as one of the library's exports.
 #define KEYBD_DRIVER_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -31,6 +31,8 @@ import shlex
 import subprocess
 import sys
 
+from report import Report
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 LAYOUTS = ('nordic', 'brazil', 'latam')
 KINDS = {'key', 'char', 'call', 'thread', 'ack', 'pulse', 'spi', 'frame', 'register', 'mode',
@@ -207,7 +209,7 @@ def run_case(case, cmd, timeout):
 
 # ------------------------------------------------------------------ --check
 def check(cases):
-    bad = 0
+    report = Report()
     for c in cases:
         errs = list(c.errors)
         for no, e in c.expects:
@@ -218,12 +220,8 @@ def check(cases):
                 errs.append('unknown kind %s in "#= kinds"' % k)
         if not c.desc:
             errs.append('no "#?" description')
-        if errs:
-            bad += 1
-            for e in errs:
-                print('BAD %s: %s' % (c.name, e))
-    print('%d cases checked, %d with problems' % (len(cases), bad))
-    return 1 if bad else 0
+        report.check(not errs, '%s: %s' % (c.name, '; '.join(errs)))
+    return report.end()
 
 
 # ------------------------------------------------------------------ main
@@ -247,23 +245,16 @@ def main():
     if not args.kbdsim:
         ap.error('--kbdsim is required (or use --check)')
     cmd = shlex.split(args.kbdsim)
-    passed = failed = 0
+    report = Report()
     for c in cases:
         if c.errors:
-            print('FAIL %s: bad case file: %s' % (c.name, '; '.join(c.errors)))
-            failed += 1
+            report.fail('%s: bad case file: %s' % (c.name, '; '.join(c.errors)))
             continue
         why, actual = run_case(c, cmd, args.timeout)
-        if why is None:
-            passed += 1
-            continue
-        failed += 1
-        print('FAIL %s: %s' % (c.name, why))
-        if args.verbose and actual is not None:
-            print(full_diff(c, actual))
-        sys.stdout.flush()
-    print('%d passed, %d failed' % (passed, failed))
-    return 0 if failed == 0 and passed > 0 else 1
+        passed = report.check(why is None, '%s: %s' % (c.name, why))
+        if not passed and args.verbose and actual is not None:
+            print(full_diff(c, actual), flush=True)
+    return report.end(at_least_one=True)
 
 
 if __name__ == '__main__':

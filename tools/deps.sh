@@ -41,8 +41,9 @@ if [ "$profile" = all ]; then
   # nm (the libraries' import and export checks), readelf (the installed
   # tree's check), size (the benchmarks' report).
   packages+=(binutils)
-  # The Clang build and the fuzzers (libFuzzer and the sanitizers' run time).
-  packages+=(clang libclang-rt-14-dev)
+  # The Clang build and the fuzzers (libFuzzer and the sanitizers' run time),
+  # and the style tests' clang-format and clang-tidy.
+  packages+=(clang libclang-rt-14-dev clang-format clang-tidy)
   # The trace's schema is checked with Debian's validator, which /usr/bin/python3 runs.
   packages+=(python3-jsonschema)
   # The charts are rendered as the README shows them, with rsvg-convert.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: the plain build, then again under
+# Builds and runs the whole test suite: the plain build, the Clang build (with
+# its warnings, and the style tests' clang-tidy), then again under
 # AddressSanitizer with UndefinedBehaviorSanitizer, and under ThreadSanitizer;
 # the device's DLLs, for the x86 stand-in and for the handheld's ARM core,
 # checked and loaded; then the 32-bit ARM build under qemu-arm; then the
@@ -10,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
-presets=${KBD_TEST_PRESETS:-"default asan tsan"}
+presets=${KBD_TEST_PRESETS:-"default clang asan tsan"}
 # The device DLLs: built, checked, and loaded and called by the project's
 # PE loader (x86 as a 32-bit process, ARM under qemu-arm).
 [ -n "${KBD_TEST_PRESETS:-}" ] || presets="$presets windows device-arm"

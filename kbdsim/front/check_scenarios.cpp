@@ -27,6 +27,7 @@
 #include "host/trace.h"
 #include "kbdsim/front/exit.h"
 #include "kbdsim/front/line_runner.h"
+#include "kbdsim/handheld/settings.h"
 #include "kbdsim/language/expect_lines.h"
 #include "kbdsim/language/key_names.h"
 #include "kbdsim/language/parse_line.h"
@@ -44,7 +45,8 @@ namespace {
 
 bool IsLayout(const std::string& name)
 {
-    return std::find(kLayouts.begin(), kLayouts.end(), name) != kLayouts.end();
+    std::vector<std::string_view> names = LayoutNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 // A file's lines, without their line ends.
@@ -112,10 +114,8 @@ void Follow(const Command& command, KeyboardState& state)
         }
         std::sort(state.heldKeys.begin(), state.heldKeys.end());
     } else if (const auto* set = std::get_if<SetCommand>(handheld)) {
-        if (set->setting == Setting::LetterSwitch)
-            state.letterSwitch = set->value;
-        else if (set->setting == Setting::LetterSwitchAbsent)
-            state.letterSwitch = 0;
+        if (std::optional<std::uint32_t> letterSwitch = LetterSwitchAfter(*set))
+            state.letterSwitch = *letterSwitch;
     }
 }
 
@@ -146,8 +146,12 @@ std::vector<std::string> DigitWarnings(std::string_view line, const Command& com
                 if (probe->keys[number].base &&
                     probe->keys[number].base->character == static_cast<std::uint32_t>(words[i][0]))
                     fix = KeyText(*probe, static_cast<std::uint8_t>(number));
-        warnings.push_back("warning: a number is a key number, and " + std::string(words[i]) +
-                           " is " + what + ", not " + digit + ", which is " + fix);
+        std::string warning = "warning: a number is a key number, and ";
+        warning += words[i];
+        warning += " is " + what;
+        warning += ", not " + digit;
+        warning += ", which is " + fix;
+        warnings.push_back(std::move(warning));
     }
     return warnings;
 }
@@ -290,10 +294,13 @@ std::vector<std::string> WithBlocks(const std::vector<std::string>& lines,
     for (std::size_t i = 0; i < lines->size(); ++i) {
         LineRunner::Outcome outcome = runner.RunLine((*lines)[i], static_cast<int>(i + 1));
         tell(outcome.failures);
-        if (!outcome.error.empty())
-            Fail(kExitBadInput, shown + ":" + std::to_string(i + 1) + ": " + outcome.error +
-                                    "\n    " + VisibleText((*lines)[i], 200) + "\n(" + shown +
-                                    " is left as it was)");
+        if (!outcome.error.empty()) {
+            std::string message = shown + ":" + std::to_string(i + 1) + ": ";
+            message += outcome.error;
+            message += "\n    " + VisibleText((*lines)[i], 200);
+            message += "\n(" + shown + " is left as it was)";
+            Fail(kExitBadInput, message);
+        }
     }
     tell(runner.Finish());
 

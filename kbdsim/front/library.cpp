@@ -1,34 +1,24 @@
 #include "kbdsim/front/library.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/handheld.h"
 #include "host/simulated_handheld.h"
 #include "kbdsim/front/exit.h"
+#include "kbdsim/text/words.h"
 
 namespace kbdsim {
 
 namespace {
 
-// What each --layout name loads and sets, and how a chart's title names it.
-struct LayoutRow {
-    const char* name;     // as --layout names it
-    const char* library;  // the built library: libkbd<library>.so
-    const char* title;
-    std::optional<std::uint32_t> letterSwitch;  // "NRDkbswitch" before the start, if any
-};
-// clang-format off
-const LayoutRow kLayoutRows[] = {
-    {"nordic",    "nordic", "the Nordic layout",                                     std::nullopt},
-    {"nordic-dk", "nordic", "the Nordic layout with the Danish and Norwegian letters", 1},
-    {"brazil",    "brazil", "the Brazilian Portuguese layout",                       std::nullopt},
-    {"latam",     "latam",  "the Latin American Spanish layout",                     std::nullopt},
-};
-// clang-format on
-
-// The row of a layout that kLayouts names.
+// The row of a layout that kLayoutRows names.
 const LayoutRow& RowOf(const std::string& layout)
 {
     for (const LayoutRow& row : kLayoutRows)
@@ -39,12 +29,64 @@ const LayoutRow& RowOf(const std::string& layout)
 
 }  // namespace
 
+std::vector<std::string_view> LayoutNames()
+{
+    std::vector<std::string_view> names;
+    for (const LayoutRow& row : kLayoutRows)
+        names.emplace_back(row.name);
+    return names;
+}
+
 std::string LayoutChoices()
 {
+    return Alternatives(LayoutNames());
+}
+
+std::string LayoutUsage()
+{
     std::string text;
-    for (std::size_t i = 0; i < kLayouts.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == kLayouts.size() ? " or " : ", ") + kLayouts[i];
+    for (const LayoutRow& row : kLayoutRows)
+        text += (text.empty() ? "" : "|") + std::string(row.name);
     return text;
+}
+
+std::string LayoutOptionHelp()
+{
+    std::vector<std::string> names;
+    for (const LayoutRow& row : kLayoutRows) {
+        std::string name = row.name;
+        if (&row == &kLayoutRows[0])
+            name += " (default)";
+        else if (row.letterSwitch)
+            name += std::string(" (") + row.title + ")";
+        names.push_back(name);
+    }
+    std::vector<std::string_view> choices(names.begin(), names.end());
+    std::string text = "load the built library of this layout: " + Alternatives(choices);
+    std::vector<std::string_view> words = SplitWords(text);
+    text = Wrap({words.begin(), words.end()}, 76);
+    text.pop_back();  // the last line's newline: the option's help ends there
+    return text;
+}
+
+std::string LayoutsHelp()
+{
+    std::string text = "Layouts:";
+    const std::size_t count = std::size(kLayoutRows);
+    for (std::size_t i = 0; i < count; ++i) {
+        const LayoutRow& row = kLayoutRows[i];
+        text += std::string(i == 0 ? " " : i + 1 == count ? " and " : ", ") + row.name;
+        if (row.letterSwitch)
+            text +=
+                " (the same library with its letter switch on before the start, set "
+                "letterswitch " +
+                std::to_string(*row.letterSwitch) + ": " + row.letters + ")";
+        else if (*row.letters != '\0')
+            text += std::string(" (") + row.letters + ")";
+    }
+    text += ".";
+    std::vector<std::string_view> words = SplitWords(text);
+    return Wrap({words.begin(), words.end()}, 84);
 }
 
 void PrepareHandheldFor(const LibraryChoice& choice)

@@ -2,26 +2,61 @@
 // library given by its path.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kbdsim/handheld/driver_library.h"
 
 namespace kbdsim {
 
-// The layouts built with kbdsim, as --layout names them. nordic-dk is the
-// Nordic library with its letter switch on ("NRDkbswitch" 1 before the
-// driver starts): the Danish and Norwegian letters æ and ø in place of the
-// Swedish and Finnish ä and ö.
-inline const std::vector<std::string> kLayouts = {"nordic", "nordic-dk", "brazil", "latam"};
+// What each --layout name loads and sets, and how the help and a chart's
+// title name it. Every list of the layouts kbdsim prints is made from these
+// rows.
+struct LayoutRow {
+    const char* name;                           // as --layout names it
+    const char* library;                        // the built library: libkbd<library>.so
+    const char* title;                          // a chart's title, after the library's name
+    std::optional<std::uint32_t> letterSwitch;  // "NRDkbswitch" before the start, if any
+    const char* letters;                        // the letters that set it apart, for the help
+};
+
+// The layouts built with kbdsim; the first is the default. nordic-dk is the
+// Nordic library with its letter switch on: the Danish and Norwegian letters
+// æ and ø in place of the Swedish and Finnish ä and ö.
+// clang-format off
+inline constexpr LayoutRow kLayoutRows[] = {
+    {"nordic",    "nordic", "the Nordic layout",                                       std::nullopt, "Swedish and Finnish letters"},
+    {"nordic-dk", "nordic", "the Nordic layout with the Danish and Norwegian letters", 1,            "the Danish and Norwegian æ and ø"},
+    {"brazil",    "brazil", "the Brazilian Portuguese layout",                         std::nullopt, ""},
+    {"latam",     "latam",  "the Latin American Spanish layout",                       std::nullopt, ""},
+};
+// clang-format on
 
 struct LibraryChoice {
-    std::string layout = "nordic";  // one of kLayouts
-    std::string driver;             // a library's path, which wins over the layout
+    std::string layout = kLayoutRows[0].name;  // the name of one of kLayoutRows
+    std::string driver;                        // a library's path, which wins over the layout
 };
+
+// The layouts' names, in the rows' order.
+std::vector<std::string_view> LayoutNames();
 
 // The layouts as a sentence names them: "nordic, nordic-dk, brazil or latam".
 std::string LayoutChoices();
+
+// The layouts as a usage line names them: "nordic|nordic-dk|brazil|latam".
+std::string LayoutUsage();
+
+// What --layout does, in the help of every command that has it: the
+// layouts, the default marked, and the title of one that sets the letter
+// switch.
+std::string LayoutOptionHelp();
+
+// The help's paragraph on the layouts: each one, with the letters that set
+// it apart and its letter switch.
+std::string LayoutsHelp();
 
 // Sets up the simulated handheld as the layout needs it before the driver
 // starts: the registry's letter switch for nordic-dk. Call it before the

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "kbdsim/language/expect_lines.h"
+#include "kbdsim/language/help_text.h"
 #include "kbdsim/language/parse_line.h"
 #include "kbdsim/layout/key_labels.h"
 #include "kbdsim/layout/typing.h"
@@ -84,6 +85,11 @@ void LineRunner::RunOnHandheld(const HandheldCommand& command)
 void LineRunner::End()
 {
     ended_ = true;
+}
+
+void LineRunner::ShowHelp(const std::string& topic)
+{
+    Say(LiveHelp(topic));
 }
 
 const LayoutProbe* LineRunner::ProbeOrSay(const KeyboardState* state)

@@ -70,6 +70,7 @@ public:
     // The effects of the command table.
     void RunOnHandheld(const HandheldCommand& command) override;
     void End() override;
+    void ShowHelp(const std::string& topic) override;
     void HowToType(const std::vector<std::string>& words) override;
     void ListKeys() override;
     void DrawChart(const std::string& path) override;

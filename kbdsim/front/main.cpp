@@ -2,7 +2,7 @@
 // does, surrounds it with the simulated handheld and runs a scenario, tracing
 // everything the driver does to the outside world.
 //
-//   kbdsim [--layout nordic|nordic-dk|brazil|latam | --driver PATH] [--json] [--realtime]
+//   kbdsim [--layout NAME | --driver PATH] [--json] [--realtime]
 //          [SCRIPT | -]
 //   kbdsim chart [--layout NAME | --driver PATH] [--out FILE]
 //   kbdsim howto CHAR... [--layout NAME | --driver PATH] [--json]
@@ -76,6 +76,12 @@ void DescribeHelp(CLI::App& app, std::string usage, std::string heading, std::st
     app.footer(std::move(footer));
 }
 
+// How a usage line writes --layout and --driver.
+std::string LibraryUsage()
+{
+    return "[--layout " + kbdsim::LayoutUsage() + " | --driver PATH]";
+}
+
 // --layout and --driver, on the main command and on `chart`, `howto` and
 // `keys`: a command's library is named before it or after it (LibraryOf).
 struct LibraryOptions {
@@ -87,10 +93,7 @@ struct LibraryOptions {
 LibraryOptions AddLibraryOptions(CLI::App& app, LibraryChoice& library)
 {
     CLI::Option* layout =
-        app.add_option("--layout", library.layout,
-                       "load the built library of this layout: nordic (default), nordic-dk\n"
-                       "(Nordic with the Danish and Norwegian letters), brazil or latam")
-            ->option_text("NAME");
+        app.add_option("--layout", library.layout, kbdsim::LayoutOptionHelp())->option_text("NAME");
     CLI::Option* driver =
         app.add_option("--driver", library.driver, "load the driver library at PATH instead")
             ->excludes(layout)
@@ -154,10 +157,10 @@ void CheckLayout(const LibraryChoice& library)
 {
     if (!library.driver.empty())
         return;
-    for (const std::string& layout : kbdsim::kLayouts)
+    std::vector<std::string_view> names = kbdsim::LayoutNames();
+    for (std::string_view layout : names)
         if (library.layout == layout)
             return;
-    std::vector<std::string_view> names(kbdsim::kLayouts.begin(), kbdsim::kLayouts.end());
     Fail(kExitBadInput, "there is no layout " + kbdsim::QuoteWord(library.layout) +
                             kbdsim::DidYouMean(library.layout, names) + "; the layouts are " +
                             kbdsim::LayoutChoices() + ", or --driver PATH loads a library");
@@ -265,15 +268,16 @@ bool AsksForHelpByWord(int argc, char** argv)
                    "terminal)")
         ->option_text("SCRIPT");
     DescribeHelp(app,
-                 "Usage: kbdsim [--layout nordic|nordic-dk|brazil|latam | --driver PATH]\n"
-                 "              [--json | --brief | --verbose] [--realtime] [SCRIPT | -]\n"
-                 "       kbdsim chart [--layout NAME | --driver PATH] [--out FILE]\n"
-                 "       kbdsim howto CHAR... [--layout NAME | --driver PATH] [--json]\n"
-                 "       kbdsim keys [--layout NAME | --driver PATH] [--json]\n"
-                 "       kbdsim plan SCRIPT... [--layout NAME | --driver PATH]\n"
-                 "       kbdsim check [--update] SCRIPT... [--layout NAME | --driver PATH]\n"
-                 "       kbdsim --version\n",
-                 "", kbdsim::ScenarioHelp());
+                 "Usage: kbdsim " + LibraryUsage() +
+                     "\n"
+                     "              [--json | --brief | --verbose] [--realtime] [SCRIPT | -]\n"
+                     "       kbdsim chart [--layout NAME | --driver PATH] [--out FILE]\n"
+                     "       kbdsim howto CHAR... [--layout NAME | --driver PATH] [--json]\n"
+                     "       kbdsim keys [--layout NAME | --driver PATH] [--json]\n"
+                     "       kbdsim plan SCRIPT... [--layout NAME | --driver PATH]\n"
+                     "       kbdsim check [--update] SCRIPT... [--layout NAME | --driver PATH]\n"
+                     "       kbdsim --version\n",
+                 "", kbdsim::ScenarioHelp(kbdsim::LayoutsHelp()));
 
     std::string chartOut = "-";
     Command chart;
@@ -282,9 +286,7 @@ bool AsksForHelpByWord(int argc, char** argv)
     chart.app->add_option("--out", chartOut, "write the picture to FILE (default: standard output)")
         ->option_text("FILE");
     DescribeHelp(
-        *chart.app,
-        "Usage: kbdsim chart [--layout nordic|nordic-dk|brazil|latam | --driver PATH] [--out "
-        "FILE]\n",
+        *chart.app, "Usage: kbdsim chart " + LibraryUsage() + " [--out FILE]\n",
         "kbdsim chart: draws a layout's keyboard as an SVG picture.",
         "\nThe picture is drawn from what the library answers: each key at its place with its\n"
         "base, Shift and AltGr characters, the AltGr-lock character where it differs, dead keys\n"
@@ -302,9 +304,7 @@ bool AsksForHelpByWord(int argc, char** argv)
         ->option_text("CHAR...");
     AddJsonForm(howto, "one JSON object a line: each character's ways, with their keys");
     DescribeHelp(
-        *howto.app,
-        "Usage: kbdsim howto CHAR... [--layout nordic|nordic-dk|brazil|latam | --driver "
-        "PATH] [--json]\n",
+        *howto.app, "Usage: kbdsim howto CHAR... " + LibraryUsage() + " [--json]\n",
         "kbdsim howto: every way to type each character on a layout.",
         "\nThe library is asked by typing every key on every layer, and every dead key "
         "before\n"
@@ -321,9 +321,7 @@ bool AsksForHelpByWord(int argc, char** argv)
         "every key of a layout with its number, label, name and layers (kbdsim keys --help)");
     AddJsonForm(keys, "one JSON object a line: each key's number, label, names and layers");
     DescribeHelp(
-        *keys.app,
-        "Usage: kbdsim keys [--layout nordic|nordic-dk|brazil|latam | --driver PATH] "
-        "[--json]\n",
+        *keys.app, "Usage: kbdsim keys " + LibraryUsage() + " [--json]\n",
         "kbdsim keys: every key of a layout, one a line.",
         "\nOne key a line, with its number, its label (the character it gives alone, which\n"
         "names it in scenarios), its fixed name, its virtual key, and the character of\n"
@@ -341,8 +339,7 @@ bool AsksForHelpByWord(int argc, char** argv)
         ->option_text("SCRIPT...")
         ->required();
     DescribeHelp(
-        *plan.app,
-        "Usage: kbdsim plan SCRIPT... [--layout nordic|nordic-dk|brazil|latam | --driver PATH]\n",
+        *plan.app, "Usage: kbdsim plan SCRIPT... " + LibraryUsage() + "\n",
         "kbdsim plan: scenarios as test plans for a person at the handheld.",
         "\nEach scenario runs on the simulated handheld, and its plan, in Markdown, has a\n"
         "row for each command: the keys to press in order (by label and number), the\n"
@@ -365,8 +362,9 @@ bool AsksForHelpByWord(int argc, char** argv)
                         "run each file and write its expect trace blocks from what it traced");
     DescribeHelp(
         *check.app,
-        "Usage: kbdsim check SCRIPT... [--layout nordic|nordic-dk|brazil|latam | --driver PATH]\n"
-        "       kbdsim check --update SCRIPT... [--layout NAME | --driver PATH]\n",
+        "Usage: kbdsim check SCRIPT... " + LibraryUsage() +
+            "\n"
+            "       kbdsim check --update SCRIPT... [--layout NAME | --driver PATH]\n",
         "kbdsim check: every bad line of the scenario files, none of them run; with --update,\n"
         "each file run and its expect trace blocks written from what it traced.",
         "\nEach line is read as kbdsim would read it before running it: an unknown command or\n"

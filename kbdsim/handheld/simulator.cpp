@@ -14,6 +14,7 @@
 #include "host/host.h"
 #include "host/trace.h"
 #include "host/windowing.h"
+#include "kbdsim/handheld/settings.h"
 #include "platform/keyboard_driver.h"
 #include "platform/platform.h"
 #include "platform/virtual_keys.h"
@@ -355,8 +356,7 @@ void Simulator::Do(const ToUnicodeCommand& command)
 // ---------------------------------------------------------------- set-up
 void Simulator::Do(const SetCommand& command)
 {
-    if (command.apply != nullptr)
-        command.apply(command);
+    ApplySetting(command);
 }
 
 }  // namespace kbdsim

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "kbdsim/language/expect_lines.h"
-#include "kbdsim/language/help_text.h"
 #include "kbdsim/language/key_names.h"
 #include "kbdsim/language/set_lines.h"
 #include "kbdsim/text/escapes.h"
@@ -228,7 +227,7 @@ void OnHandheld(Session& session, const Command& command)
 
 void ShowHelp(Session& session, const Command& command)
 {
-    session.Say(LiveHelp(std::get<HelpCommand>(command).topic));
+    session.ShowHelp(std::get<HelpCommand>(command).topic);
 }
 
 void EndSession(Session& session, const Command&)
@@ -395,6 +394,15 @@ std::vector<std::string_view> CommandNames(const Dialect& dialect)
         if (InDialect(row, dialect) && IsWordName(row.name))
             names.push_back(row.name);
     return names;
+}
+
+std::vector<std::string> HelpTopics()
+{
+    std::vector<std::string_view> names = CommandNames(kLiveDialect);
+    std::vector<std::string> topics(names.begin(), names.end());
+    if (std::find(topics.begin(), topics.end(), "keys") == topics.end())
+        topics.emplace_back("keys");
+    return topics;
 }
 
 }  // namespace kbdsim

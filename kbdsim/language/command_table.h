@@ -65,4 +65,7 @@ bool IsWordName(std::string_view name);
 // table's order.
 std::vector<std::string_view> CommandNames(const Dialect& dialect);
 
+// The topics `help` knows: every command of a live session, and `keys`.
+std::vector<std::string> HelpTopics();
+
 }  // namespace kbdsim

@@ -100,14 +100,9 @@ enum class Setting {
     ControllerStale,         // value: stale bytes left in the receive FIFO
 };
 
-struct SetCommand;
-// What a set line changes in the emulated handheld (host/).
-using SettingEffect = void (*)(const SetCommand& command);
-
 struct SetCommand {
     Setting setting;
     std::uint32_t value = 0;
-    SettingEffect apply = nullptr;  // from the line's row of the set table
 };
 
 using HandheldCommand = std::variant<StartCommand, KeysCommand, CodesCommand, InterruptCommand,

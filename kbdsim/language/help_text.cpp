@@ -1,6 +1,5 @@
 #include "kbdsim/language/help_text.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,7 +61,7 @@ std::vector<CommandHelp> LinesOf(std::string_view command)
 
 }  // namespace
 
-std::string ScenarioHelp()
+std::string ScenarioHelp(const std::string& layouts)
 {
     return "\nScenario lines: one command per line; # starts a comment. Numbers are decimal or 0x\n"
            "hexadecimal 32-bit words (a leading minus for setmode, getinfo ids and the display\n"
@@ -148,9 +147,8 @@ std::string ScenarioHelp()
            "direct\n"
            "exchange and gives a poll up after 100000 reads (a few milliseconds on the handheld);\n"
            "a frame it gave up on has a stall line before its frame line in the trace.\n"
-           "\nLayouts: nordic (Swedish and Finnish letters), nordic-dk (the same library with its\n"
-           "letter switch on before the start, set letterswitch 1: the Danish and Norwegian æ\n"
-           "and ø), brazil and latam.\n"
+           "\n" +
+           layouts +
            "\nLayout charts: kbdsim chart --layout NAME [--out FILE] draws the keyboard of a\n"
            "layout as SVG, from what the library answers (kbdsim chart --help).\n"
            "\nExit status:\n"
@@ -194,15 +192,6 @@ std::string HelpColumns(const std::vector<CommandHelp>& lines)
         text += "  " + usage + line.summary + "\n";
     }
     return text;
-}
-
-std::vector<std::string> HelpTopics()
-{
-    std::vector<std::string_view> names = CommandNames(kLiveDialect);
-    std::vector<std::string> topics(names.begin(), names.end());
-    if (std::find(topics.begin(), topics.end(), "keys") == topics.end())
-        topics.emplace_back("keys");
-    return topics;
 }
 
 std::string LiveHelp(const std::string& topic)

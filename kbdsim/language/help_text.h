@@ -16,14 +16,12 @@ inline constexpr int kLiveHistoryLines = 1000;
 // Help lines as two aligned columns, usage and summary.
 std::string HelpColumns(const std::vector<CommandHelp>& lines);
 
-// What `kbdsim --help` prints after the options.
-std::string ScenarioHelp();
+// What `kbdsim --help` prints after the options, with the paragraph on the
+// layouts that the front end knows.
+std::string ScenarioHelp(const std::string& layouts);
 
 // What `help TOPIC` prints in a live session: every command without a topic;
 // one command; `set`; `keys`. An unknown topic says which ones there are.
 std::string LiveHelp(const std::string& topic);
-
-// The topics `help` knows: every command of a live session, and `keys`.
-std::vector<std::string> HelpTopics();
 
 }  // namespace kbdsim

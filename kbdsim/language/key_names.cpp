@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kbdsim/text/words.h"
+
 namespace kbdsim {
 
 namespace {
@@ -106,23 +108,6 @@ bool IsLetterOrDigit(const KeyName& entry)
 bool IsChord(const KeyName& entry)
 {
     return std::string_view(entry.name).starts_with("chord");
-}
-
-// Wraps words into lines of at most `width` characters, each indented.
-std::string Wrap(const std::vector<std::string>& words, std::size_t width, std::size_t indent)
-{
-    std::string text;
-    std::string line;
-    for (const std::string& word : words) {
-        if (!line.empty() && line.size() + 1 + word.size() > width) {
-            text += std::string(indent, ' ') + line + "\n";
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-    }
-    if (!line.empty())
-        text += std::string(indent, ' ') + line + "\n";
-    return text;
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ public:
     virtual void Say(const std::string& text) = 0;
     // The session ends after this line.
     virtual void End() = 0;
+    // Shows the help of a topic: a command, set or keys; empty for all.
+    virtual void ShowHelp(const std::string& topic) = 0;
     // Says every way to type each character of the words on the layout
     // loaded.
     virtual void HowToType(const std::vector<std::string>& words) = 0;

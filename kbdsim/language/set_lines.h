@@ -12,7 +12,7 @@
 
 namespace kbdsim {
 
-// The words after "set": a SetCommand that carries its effect.
+// The words after "set", as a SetCommand.
 std::optional<Command> ParseSet(Arguments& args);
 
 // The words that may follow "set", in the order of its help.

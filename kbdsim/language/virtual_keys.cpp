@@ -12,43 +12,46 @@ namespace {
 
 // The platform's virtual-key names, except letters, digits, function and
 // numeric-pad keys, which are named by rule; and the cap label of a key
-// without characters, named by what it is for.
+// without characters, named by what it is for. Each name is the spelling of
+// the platform's constant (platform/virtual_keys.h).
 struct NamedKey {
     std::uint32_t vk;
     const char* name;
     const char* cap;
 };
 // clang-format off
+#define NAMED(vk, cap) NamedKey{(vk), #vk, (cap)}
 constexpr NamedKey kNamedKeys[] = {
-    {0x01, "VK_LBUTTON", ""},      {0x02, "VK_RBUTTON", ""},       {0x03, "VK_CANCEL", ""},
-    {0x04, "VK_MBUTTON", ""},      {0x08, "VK_BACK", "Backspace"}, {0x09, "VK_TAB", "Tab"},
-    {0x0C, "VK_CLEAR", ""},        {0x0D, "VK_RETURN", "Enter"},   {0x10, "VK_SHIFT", ""},
-    {0x11, "VK_CONTROL", ""},      {0x12, "VK_MENU", ""},          {0x13, "VK_PAUSE", ""},
-    {0x14, "VK_CAPITAL", ""},      {0x15, "VK_KANA", ""},          {0x17, "VK_JUNJA", ""},
-    {0x18, "VK_FINAL", ""},        {0x19, "VK_KANJI", ""},         {0x1B, "VK_ESCAPE", "Esc"},
-    {0x1C, "VK_CONVERT", ""},      {0x1D, "VK_NONCONVERT", ""},    {0x1E, "VK_ACCEPT", ""},
-    {0x1F, "VK_MODECHANGE", ""},   {0x20, "VK_SPACE", "Space"},    {0x21, "VK_PRIOR", ""},
-    {0x22, "VK_NEXT", ""},         {0x23, "VK_END", ""},           {0x24, "VK_HOME", ""},
-    {0x25, "VK_LEFT", "←"},        {0x26, "VK_UP", "↑"},           {0x27, "VK_RIGHT", "→"},
-    {0x28, "VK_DOWN", "↓"},        {0x29, "VK_SELECT", ""},        {0x2A, "VK_PRINT", ""},
-    {0x2B, "VK_EXECUTE", ""},      {0x2C, "VK_SNAPSHOT", ""},      {0x2D, "VK_INSERT", ""},
-    {0x2E, "VK_DELETE", "Delete"}, {0x2F, "VK_HELP", ""},          {0x5B, "VK_LWIN", "Win"},
-    {0x5C, "VK_RWIN", "Win"},      {0x5D, "VK_APPS", ""},          {0x5F, "VK_SLEEP", ""},
-    {0x6A, "VK_MULTIPLY", ""},     {0x6B, "VK_ADD", ""},           {0x6C, "VK_SEPARATOR", ""},
-    {0x6D, "VK_SUBTRACT", ""},     {0x6E, "VK_DECIMAL", ""},       {0x6F, "VK_DIVIDE", ""},
-    {0x90, "VK_NUMLOCK", ""},      {0x91, "VK_SCROLL", ""},        {0xA0, "VK_LSHIFT", "Shift"},
-    {0xA1, "VK_RSHIFT", "Shift"},  {0xA2, "VK_LCONTROL", "Ctrl"},  {0xA3, "VK_RCONTROL", "Ctrl"},
-    {0xA4, "VK_LMENU", "Alt"},     {0xA5, "VK_RMENU", "Alt"},      {0xBA, "VK_OEM_1", ""},
-    {0xBB, "VK_OEM_PLUS", ""},     {0xBC, "VK_OEM_COMMA", ""},     {0xBD, "VK_OEM_MINUS", ""},
-    {0xBE, "VK_OEM_PERIOD", ""},   {0xBF, "VK_OEM_2", ""},         {0xC0, "VK_OEM_3", ""},
-    {0xDB, "VK_OEM_4", ""},        {0xDC, "VK_OEM_5", ""},         {0xDD, "VK_OEM_6", ""},
-    {0xDE, "VK_OEM_7", ""},        {0xDF, "VK_OEM_8", "utility"},  {0xE2, "VK_OEM_102", ""},
-    {0xE5, "VK_PROCESSKEY", ""},   {0xF6, "VK_ATTN", ""},          {0xF7, "VK_CRSEL", ""},
-    {0xF8, "VK_EXSEL", ""},        {0xF9, "VK_EREOF", ""},         {0xFA, "VK_PLAY", ""},
-    {0xFB, "VK_ZOOM", ""},         {0xFC, "VK_NONAME", ""},        {0xFD, "VK_PA1", ""},
-    {0xFE, "VK_OEM_CLEAR", ""},
+    NAMED(VK_LBUTTON, ""),       NAMED(VK_RBUTTON, ""),       NAMED(VK_CANCEL, ""),
+    NAMED(VK_MBUTTON, ""),       NAMED(VK_BACK, "Backspace"), NAMED(VK_TAB, "Tab"),
+    NAMED(VK_CLEAR, ""),         NAMED(VK_RETURN, "Enter"),   NAMED(VK_SHIFT, ""),
+    NAMED(VK_CONTROL, ""),       NAMED(VK_MENU, ""),          NAMED(VK_PAUSE, ""),
+    NAMED(VK_CAPITAL, ""),       NAMED(VK_KANA, ""),          NAMED(VK_JUNJA, ""),
+    NAMED(VK_FINAL, ""),         NAMED(VK_KANJI, ""),         NAMED(VK_ESCAPE, "Esc"),
+    NAMED(VK_CONVERT, ""),       NAMED(VK_NONCONVERT, ""),    NAMED(VK_ACCEPT, ""),
+    NAMED(VK_MODECHANGE, ""),    NAMED(VK_SPACE, "Space"),    NAMED(VK_PRIOR, ""),
+    NAMED(VK_NEXT, ""),          NAMED(VK_END, ""),           NAMED(VK_HOME, ""),
+    NAMED(VK_LEFT, "←"),         NAMED(VK_UP, "↑"),           NAMED(VK_RIGHT, "→"),
+    NAMED(VK_DOWN, "↓"),         NAMED(VK_SELECT, ""),        NAMED(VK_PRINT, ""),
+    NAMED(VK_EXECUTE, ""),       NAMED(VK_SNAPSHOT, ""),      NAMED(VK_INSERT, ""),
+    NAMED(VK_DELETE, "Delete"),  NAMED(VK_HELP, ""),          NAMED(VK_LWIN, "Win"),
+    NAMED(VK_RWIN, "Win"),       NAMED(VK_APPS, ""),          NAMED(VK_SLEEP, ""),
+    NAMED(VK_MULTIPLY, ""),      NAMED(VK_ADD, ""),           NAMED(VK_SEPARATOR, ""),
+    NAMED(VK_SUBTRACT, ""),      NAMED(VK_DECIMAL, ""),       NAMED(VK_DIVIDE, ""),
+    NAMED(VK_NUMLOCK, ""),       NAMED(VK_SCROLL, ""),        NAMED(VK_LSHIFT, "Shift"),
+    NAMED(VK_RSHIFT, "Shift"),   NAMED(VK_LCONTROL, "Ctrl"),  NAMED(VK_RCONTROL, "Ctrl"),
+    NAMED(VK_LMENU, "Alt"),      NAMED(VK_RMENU, "Alt"),      NAMED(VK_OEM_1, ""),
+    NAMED(VK_OEM_PLUS, ""),      NAMED(VK_OEM_COMMA, ""),     NAMED(VK_OEM_MINUS, ""),
+    NAMED(VK_OEM_PERIOD, ""),    NAMED(VK_OEM_2, ""),         NAMED(VK_OEM_3, ""),
+    NAMED(VK_OEM_4, ""),         NAMED(VK_OEM_5, ""),         NAMED(VK_OEM_6, ""),
+    NAMED(VK_OEM_7, ""),         NAMED(VK_OEM_8, "utility"),  NAMED(VK_OEM_102, ""),
+    NAMED(VK_PROCESSKEY, ""),    NAMED(VK_ATTN, ""),          NAMED(VK_CRSEL, ""),
+    NAMED(VK_EXSEL, ""),         NAMED(VK_EREOF, ""),         NAMED(VK_PLAY, ""),
+    NAMED(VK_ZOOM, ""),          NAMED(VK_NONAME, ""),        NAMED(VK_PA1, ""),
+    NAMED(VK_OEM_CLEAR, ""),
 };
 // clang-format on
+#undef NAMED
 
 const NamedKey* Find(std::uint32_t vk)
 {
@@ -66,8 +69,7 @@ std::string VirtualKeyName(std::uint32_t vk)
         return "VK_" + std::string(1, static_cast<char>(vk));
     if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9)
         return "VK_NUMPAD" + std::to_string(vk - VK_NUMPAD0);
-    constexpr std::uint32_t kF24 = VK_F1 + 23;
-    if (vk >= VK_F1 && vk <= kF24)
+    if (vk >= VK_F1 && vk <= VK_F24)
         return "VK_F" + std::to_string(vk - VK_F1 + 1);
     if (const NamedKey* key = Find(vk))
         return key->name;

@@ -111,7 +111,7 @@ std::string BriefTrace::KeyText(const host::KeyLine& key, const host::CharLine& 
     if (c.character && c.shift && (shift & KeyShiftNoCharacterFlag) == 0) {
         what = QuotedText({*c.character});
         colour = kGreen;
-    } else if ((shift & kShiftAltNumberEntry) != 0) {
+    } else if ((shift & kAltNumberEntryBit) != 0) {
         what = "Alt+number entry";
     } else if (!role.empty()) {
         what = role;

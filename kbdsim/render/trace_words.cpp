@@ -321,7 +321,7 @@ std::string TraceWords::KeyText(const host::KeyLine& key, const host::CharLine* 
     if (c.character && c.shift && (shift & KeyShiftNoCharacterFlag) == 0) {
         what = CharacterText(*c.character);
         colour = kGreen;
-    } else if ((shift & kShiftAltNumberEntry) != 0) {
+    } else if ((shift & kAltNumberEntryBit) != 0) {
         what = "Alt+number entry";
     } else if (!role.empty()) {
         what = role;
@@ -353,7 +353,7 @@ std::string TraceWords::Unusual(const host::KeyLine& key, const host::CharLine& 
     std::uint32_t shift = c.shift.value_or(0);
     bool noCharacter = c.shift && (shift & KeyShiftNoCharacterFlag) != 0;
     bool press = (key.flags & KeyStateDownFlag) != 0;
-    bool left = !press || (shift & kShiftAltNumberEntry) != 0;
+    bool left = !press || (shift & kAltNumberEntryBit) != 0;
     std::optional<std::uint32_t> due = !noCharacter ? c.character
                                        : left       ? std::nullopt
                                                     : std::optional<std::uint32_t>(0xFF);

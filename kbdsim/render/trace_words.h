@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "host/trace.h"
+#include "platform/keyboard_driver.h"
 
 namespace kbdsim {
 
@@ -23,14 +24,10 @@ inline constexpr std::string_view kMagenta = "\x1b[35m";
 inline constexpr std::string_view kCyan = "\x1b[36m";
 inline constexpr std::string_view kReset = "\x1b[0m";
 
-// The two marks key translation puts on some events' virtual-key words: an
-// event it made up beside a key's own, and a key it delivers in its own way.
-// They have no names, so they are shown as they are, together in one bracket.
-inline constexpr std::uint32_t kMadeUpMark = 0x01000000;
-inline constexpr std::uint32_t kMarks = 0x03000000;
-
-// In a shift-state word: the key went into an Alt+number entry.
-inline constexpr std::uint32_t kShiftAltNumberEntry = 0x2000;
+// The two marks key translation puts on some events' virtual-key words
+// (platform/keyboard_driver.h). They have no names, so they are shown as
+// they are, together in one bracket.
+inline constexpr std::uint32_t kMarks = kMadeUpMark | kSpecialKeyMark;
 
 // A virtual-key word: its key's name, the marks key translation put on it,
 // the whole word where it carries more.

@@ -28,6 +28,22 @@ std::vector<std::string_view> SplitWords(std::string_view line)
     return words;
 }
 
+std::string Wrap(const std::vector<std::string>& words, std::size_t width, std::size_t indent)
+{
+    std::string text;
+    std::string line;
+    for (const std::string& word : words) {
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            text += std::string(indent, ' ') + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty())
+        text += std::string(indent, ' ') + line + "\n";
+    return text;
+}
+
 std::string Alternatives(const std::vector<std::string_view>& words, std::string_view quote)
 {
     std::string text;

@@ -32,7 +32,7 @@ inline constexpr std::uint32_t Up = 0;
 
 // Shift-state bits, by the keys that set them.
 inline constexpr std::uint32_t kNoChar = KeyShiftNoCharacterFlag;
-inline constexpr std::uint32_t kEntry = kAltNumberNoCharacter;
+inline constexpr std::uint32_t kEntry = KeyShiftNoCharacterFlag | 0x2000;  // Alt+number entry
 inline constexpr std::uint32_t kCaps = KeyShiftCapitalFlag;
 inline constexpr std::uint32_t kLShift = KeyShiftAnyShiftFlag | KeyShiftLeftShiftFlag;
 inline constexpr std::uint32_t kRShift = KeyShiftAnyShiftFlag | KeyShiftRightShiftFlag;

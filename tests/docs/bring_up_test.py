@@ -11,10 +11,12 @@ checks that the README links the kit.
 Ends with the line "N passed, M failed".
 """
 import argparse
+import os
 import re
 import sys
 
-from report import Report
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
+from report import Report  # noqa: E402  (the tests' tally, one folder up)
 
 HELPER_SECTION = '### Run-time helpers'
 

@@ -24,7 +24,8 @@ import subprocess
 import sys
 import tempfile
 
-from report import Report
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
+from report import Report  # noqa: E402  (the tests' tally, one folder up)
 
 LAYOUTS = ('nordic', 'brazil', 'latam')
 

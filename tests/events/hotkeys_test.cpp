@@ -15,45 +15,41 @@
 namespace evtest {
 namespace {
 
-constexpr std::uint32_t kLockKey = 0x79;
-constexpr std::uint32_t kUtilityKey = VK_OEM_8;
 constexpr std::uint32_t kChordWindow = 0x4321;
 
-const std::string kLockOn = EffectMode(0x69, true);
-const std::string kLockOff = EffectMode(0x69, false);
-const std::string kDisplayOn = EffectEscape(0x1804, -1, 0, 1);
-const std::string kChordMessage = EffectMessage(kChordWindow, 0x201);
+const std::string kDisplayOn = EffectEscape(kEscapePowerState, -1, 0, 1);
+const std::string kChordMessage = EffectMessage(kChordWindow, kMessageChordKey);
 
 // ---------------------------------------------------------------- chord keys
 
 std::vector<Step> ChordKeySteps(const std::vector<std::string>& message)
 {
     return {
-        Down(0xC1, {Press(0x0100005B, 0), Press(0x020000C1, 0)}, message),
-        Down(0xC1, {Press(0x020000FF, 0)}),
-        Down(0xD3, {Press(0x0100005B, 0), Press(0x020000D3, 0)}, message),
-        Up(0xC1, {Release(0x5B, 0), Release(0xC1, 0)}),
-        Down(0xD3, {Press(0x020000FF, 0)}),
-        Up(0xD3, {Release(0x5B, 0), Release(0xD3, 0)}),
-        Down(0xC1, {Press(0x0100005B, 0), Press(0x020000C1, 0)}, message),
+        Down(kChord1, {Press(MadeUp(VK_LWIN), 0), Press(Special(kChord1), 0)}, message),
+        Down(kChord1, {Press(Special(kNoKey), 0)}),
+        Down(kChord14, {Press(MadeUp(VK_LWIN), 0), Press(Special(kChord14), 0)}, message),
+        Up(kChord1, {Release(VK_LWIN, 0), Release(kChord1, 0)}),
+        Down(kChord14, {Press(Special(kNoKey), 0)}),
+        Up(kChord14, {Release(VK_LWIN, 0), Release(kChord14, 0)}),
+        Down(kChord1, {Press(MadeUp(VK_LWIN), 0), Press(Special(kChord1), 0)}, message),
     };
 }
 
 TEST(ChordKeys, NotifyTheWindowAtTheFirstPress)
 {
-    RunSequences({{"window at 0x1600", ChordKeySteps({kChordMessage})}},
-                 [] { host::TheHandheld().sharedPage.Write32(0x1600, kChordWindow); });
-    RunSequences({{"no window at 0x1600", ChordKeySteps({})}});
+    RunSequences({{"a window in the shared page", ChordKeySteps({kChordMessage})}},
+                 [] { host::TheHandheld().sharedPage.Write32(kSharedChordWindow, kChordWindow); });
+    RunSequences({{"no window in the shared page", ChordKeySteps({})}});
 }
 
 TEST_F(TranslationTest, EveryChordKeyIsAWindowsKeyChord)
 {
-    for (std::uint32_t v = 0xC1; v <= 0xD3; ++v) {
+    for (std::uint32_t v = kChord1; v <= kChord14; ++v) {
         SCOPED_TRACE(v);
         RunSteps({
-            Down(v, {Press(0x0100005B, 0), Press(0x02000000 + v, 0)}),
-            Down(v, {Press(0x020000FF, 0)}),
-            Up(v, {Release(0x5B, 0), Release(v, 0)}),
+            Down(v, {Press(MadeUp(VK_LWIN), 0), Press(Special(v), 0)}),
+            Down(v, {Press(Special(kNoKey), 0)}),
+            Up(v, {Release(VK_LWIN, 0), Release(v, 0)}),
         });
     }
 }
@@ -65,24 +61,26 @@ TEST(UtilityKey, ActsAtItsRelease)
     RunSequences({
         {"no remote-access connection: key events, the lock state shared",
          {
-             Down(kUtilityKey, {Press(0x020000FF, 0)}, {kDisplayOn}),
-             Down(kUtilityKey, {Press(0x020000FF, 0)}, {kDisplayOn}),
-             Up(kUtilityKey, {Press(0x01000083, 0), Press(0xDF, 0)}, {EffectSharedWrite(0x600, 0)}),
+             Down(kUtilityKey, {Press(Special(kNoKey), 0)}, {kDisplayOn}),
+             Down(kUtilityKey, {Press(Special(kNoKey), 0)}, {kDisplayOn}),
+             Up(kUtilityKey, {Press(MadeUp(VK_F20), 0), Press(kUtilityKey, 0)},
+                {EffectSharedWrite(kSharedAltGrLock, 0)}),
          }},
         {"the lock held: 1 is shared and the lock stays",
          {
              Down(kLockKey, {}, {kLockOn}),
-             Down(kUtilityKey, {Press(0x020000FF, 0)}, {kDisplayOn}),
-             Up(kUtilityKey, {Press(0x01000083, 0), Press(0xDF, 0)}, {EffectSharedWrite(0x600, 1)}),
+             Down(kUtilityKey, {Press(Special(kNoKey), 0)}, {kDisplayOn}),
+             Up(kUtilityKey, {Press(MadeUp(VK_F20), 0), Press(kUtilityKey, 0)},
+                {EffectSharedWrite(kSharedAltGrLock, 1)}),
              Up(kLockKey, {}, {kLockOff}),
          }},
         {"the lock tapped: 1 is shared before the lock ends",
          {
              Down(kLockKey, {}, {kLockOn}),
              Up(kLockKey, {}),
-             Down(kUtilityKey, {Press(0x020000FF, 0)}, {kDisplayOn}),
-             Up(kUtilityKey, {Press(0x01000083, 0), Press(0xDF, 0)},
-                {EffectSharedWrite(0x600, 1), kLockOff}),
+             Down(kUtilityKey, {Press(Special(kNoKey), 0)}, {kDisplayOn}),
+             Up(kUtilityKey, {Press(MadeUp(VK_F20), 0), Press(kUtilityKey, 0)},
+                {EffectSharedWrite(kSharedAltGrLock, 1), kLockOff}),
          }},
     });
 
@@ -90,9 +88,10 @@ TEST(UtilityKey, ActsAtItsRelease)
         {
             {"a failing display counts as on",
              {
-                 Down(kUtilityKey, {Press(0x020000FF, 0)}, {EffectEscape(0x1804, -1, 0, -1)}),
-                 Up(kUtilityKey, {Press(0x01000083, 0), Press(0xDF, 0)},
-                    {EffectSharedWrite(0x600, 0)}),
+                 Down(kUtilityKey, {Press(Special(kNoKey), 0)},
+                      {EffectEscape(kEscapePowerState, -1, 0, -1)}),
+                 Up(kUtilityKey, {Press(MadeUp(VK_F20), 0), Press(kUtilityKey, 0)},
+                    {EffectSharedWrite(kSharedAltGrLock, 0)}),
              }},
         },
         [] { host::SetFault(&host::Faults::displayFails, true); });
@@ -100,32 +99,33 @@ TEST(UtilityKey, ActsAtItsRelease)
 
 TEST(UtilityKey, WithARemoteAccessConnection)
 {
-    RunSequences(
-        {{"the QZUTIL window is told",
-          {
-              Down(kUtilityKey, {Press(0x020000FF, 0)}, {kDisplayOn}),
-              Up(kUtilityKey, {Press(0x020000FF, 0)}, {EffectMessage(0xA110, 0x400, "QZUTIL")}),
-          }}},
-        [] {
-            host::TheHandheld().remoteAccess.SetActiveConnections(2);
-            host::TheHandheld().windows.SetQzutilPresent(true);
-        });
+    RunSequences({{"the QZUTIL window is told",
+                   {
+                       Down(kUtilityKey, {Press(Special(kNoKey), 0)}, {kDisplayOn}),
+                       Up(kUtilityKey, {Press(Special(kNoKey), 0)},
+                          {EffectMessage(0xA110, kMessageUtilityKey, "QZUTIL")}),
+                   }}},
+                 [] {
+                     host::TheHandheld().remoteAccess.SetActiveConnections(2);
+                     host::TheHandheld().windows.SetQzutilPresent(true);
+                 });
     RunSequences({{"no QZUTIL window: the same event",
                    {
-                       Down(kUtilityKey, {Press(0x020000FF, 0)}, {kDisplayOn}),
-                       Up(kUtilityKey, {Press(0x020000FF, 0)}),
+                       Down(kUtilityKey, {Press(Special(kNoKey), 0)}, {kDisplayOn}),
+                       Up(kUtilityKey, {Press(Special(kNoKey), 0)}),
                    }}},
                  [] { host::TheHandheld().remoteAccess.SetActiveConnections(1); });
 }
 
 std::vector<Step> DisplayOffSteps(std::uint32_t state)
 {
-    const std::string asked = EffectEscape(0x1804, -1, static_cast<std::int32_t>(state), 1);
+    const std::string asked =
+        EffectEscape(kEscapePowerState, -1, static_cast<std::int32_t>(state), 1);
     return {
-        Down(kUtilityKey, {Press(0x020000FF, 0)}, {asked}),
-        Down(kUtilityKey, {Press(0x020000FF, 0)}),
-        Up(kUtilityKey, {Press(0x020000FF, 0)}),
-        Down(kUtilityKey, {Press(0x020000FF, 0)}, {asked}),
+        Down(kUtilityKey, {Press(Special(kNoKey), 0)}, {asked}),
+        Down(kUtilityKey, {Press(Special(kNoKey), 0)}),
+        Up(kUtilityKey, {Press(Special(kNoKey), 0)}),
+        Down(kUtilityKey, {Press(Special(kNoKey), 0)}, {asked}),
     };
 }
 
@@ -145,16 +145,16 @@ TEST(UtilityKey, WithTheDisplayOffOnlyWakesIt)
 
 TEST_F(TranslationTest, UtilityKeyAsksUntilTheDisplayIsOff)
 {
-    RunSteps({Down(kUtilityKey, {Press(0x020000FF, 0)}, {kDisplayOn})});
+    RunSteps({Down(kUtilityKey, {Press(Special(kNoKey), 0)}, {kDisplayOn})});
     host::TheHandheld().display.SetPowerState(4);
     RunSteps({
-        Down(kUtilityKey, {Press(0x020000FF, 0)}, {EffectEscape(0x1804, -1, 4, 1)}),
-        Down(kUtilityKey, {Press(0x020000FF, 0)}),
+        Down(kUtilityKey, {Press(Special(kNoKey), 0)}, {EffectEscape(kEscapePowerState, -1, 4, 1)}),
+        Down(kUtilityKey, {Press(Special(kNoKey), 0)}),
     });
     host::TheHandheld().display.SetPowerState(0);
     RunSteps({
-        Down(kUtilityKey, {Press(0x020000FF, 0)}),
-        Up(kUtilityKey, {Press(0x020000FF, 0)}),
+        Down(kUtilityKey, {Press(Special(kNoKey), 0)}),
+        Up(kUtilityKey, {Press(Special(kNoKey), 0)}),
     });
 }
 
@@ -163,12 +163,12 @@ TEST_F(TranslationTest, UtilityKeySharesTheLockInTheSharedPage)
     RunSteps({
         Down(kLockKey, {}, {kLockOn}),
         Up(kLockKey, {}),
-        Down(kUtilityKey, {Press(0x020000FF, 0)}, {kDisplayOn}),
+        Down(kUtilityKey, {Press(Special(kNoKey), 0)}, {kDisplayOn}),
     });
-    host::TheHandheld().sharedPage.Write32(0x600, 7);
-    RunSteps({Up(kUtilityKey, {Press(0x01000083, 0), Press(0xDF, 0)},
-                 {EffectSharedWrite(0x600, 1), kLockOff})});
-    EXPECT_EQ(host::TheHandheld().sharedPage.Read32(0x600), 1u);
+    host::TheHandheld().sharedPage.Write32(kSharedAltGrLock, 7);
+    RunSteps({Up(kUtilityKey, {Press(MadeUp(VK_F20), 0), Press(kUtilityKey, 0)},
+                 {EffectSharedWrite(kSharedAltGrLock, 1), kLockOff})});
+    EXPECT_EQ(host::TheHandheld().sharedPage.Read32(kSharedAltGrLock), 1u);
 }
 
 // After a failed hardware start-up the shared page may be missing: no window
@@ -180,13 +180,13 @@ TEST_F(TranslationTest, WithoutTheSharedPage)
         Unmapped() { kbd::link.sharedPage = nullptr; }
         ~Unmapped() { kbd::link.sharedPage = saved; }
     };
-    host::TheHandheld().sharedPage.Write32(0x1600, kChordWindow);
+    host::TheHandheld().sharedPage.Write32(kSharedChordWindow, kChordWindow);
     Unmapped unmapped;
     RunSteps({
-        Down(0xC1, {Press(0x0100005B, 0), Press(0x020000C1, 0)}),
-        Up(0xC1, {Release(0x5B, 0), Release(0xC1, 0)}),
-        Down(kUtilityKey, {Press(0x020000FF, 0)}, {kDisplayOn}),
-        Up(kUtilityKey, {Press(0x01000083, 0), Press(0xDF, 0)}),
+        Down(kChord1, {Press(MadeUp(VK_LWIN), 0), Press(Special(kChord1), 0)}),
+        Up(kChord1, {Release(VK_LWIN, 0), Release(kChord1, 0)}),
+        Down(kUtilityKey, {Press(Special(kNoKey), 0)}, {kDisplayOn}),
+        Up(kUtilityKey, {Press(MadeUp(VK_F20), 0), Press(kUtilityKey, 0)}),
     });
 }
 
@@ -203,11 +203,11 @@ struct DisplayHotKey {
 
 // clang-format off
 constexpr DisplayHotKey kDisplayHotKeys[] = {
-//    key            setting  escape      read  write  step
-    { VK_OEM_COMMA,  1,       0xC0230004,  0,    1,    -4 },
-    { VK_OEM_PERIOD, 1,       0xC0230004,  0,    1,    +4 },
-    { VK_OEM_3,      2,       0xC0230008, 10,   11,    -4 },
-    { VK_OEM_7,      2,       0xC0230008, 10,   11,    +4 },
+//    key            setting  escape           read  write  step
+    { VK_OEM_COMMA,  1,       kEscapeSetting1,  0,    1,    -4 },
+    { VK_OEM_PERIOD, 1,       kEscapeSetting1,  0,    1,    +4 },
+    { VK_OEM_3,      2,       kEscapeSetting2, 10,   11,    -4 },
+    { VK_OEM_7,      2,       kEscapeSetting2, 10,   11,    +4 },
 };
 // clang-format on
 
@@ -224,12 +224,12 @@ TEST_F(TranslationTest, DisplayHotKeysStepAtThePressAndEveryRepeat)
         ResetAll();
         host::TheHandheld().display.SetSetting(key.setting, 2);
         RunSteps({
-            Down(VK_LMENU, {Press(0x020000A4, S(0xA4))}),
-            Down(key.vkey, {Press(0xFF, 0)}, Stepped(key, 2)),
-            Down(key.vkey, {Press(0xFF, 0)}, Stepped(key, 2 + key.step)),
-            Down(key.vkey, {Press(0xFF, 0)}, Stepped(key, 2 + 2 * key.step)),
-            Up(key.vkey, {Release(0, S(0)), Press(0x010000A4, S(0xA4))}),
-            Up(VK_LMENU, {Press(0x01000000, 0), Release(0, 0), Release(0xA4, S(0xA4))}),
+            Down(VK_LMENU, {Press(Special(VK_LMENU), S(VK_LMENU))}),
+            Down(key.vkey, {Press(kNoKey, 0)}, Stepped(key, 2)),
+            Down(key.vkey, {Press(kNoKey, 0)}, Stepped(key, 2 + key.step)),
+            Down(key.vkey, {Press(kNoKey, 0)}, Stepped(key, 2 + 2 * key.step)),
+            Up(key.vkey, {Release(0, S(0)), Press(MadeUp(VK_LMENU), S(VK_LMENU))}),
+            Up(VK_LMENU, {Press(MadeUp(0), 0), Release(0, 0), Release(VK_LMENU, S(VK_LMENU))}),
         });
         EXPECT_EQ(host::TheHandheld().display.Setting(key.setting), 2 + 3 * key.step);
         EXPECT_EQ(host::TheHandheld().display.Setting(3 - key.setting), 0);
@@ -242,64 +242,69 @@ TEST(DisplayHotKeys, NeedAltWithoutCtrlOrShift)
     RunSequences({
         {"right Alt",
          {
-             Down(VK_RMENU, {Press(0x020000A5, S(0xA5))}),
-             Down(VK_OEM_PERIOD, {Press(0xFF, 0)}, Stepped(period, 0)),
-             Up(VK_OEM_PERIOD, {Release(0, S(0)), Press(0x010000A5, S(0xA5))}),
+             Down(VK_RMENU, {Press(Special(VK_RMENU), S(VK_RMENU))}),
+             Down(VK_OEM_PERIOD, {Press(kNoKey, 0)}, Stepped(period, 0)),
+             Up(VK_OEM_PERIOD, {Release(0, S(0)), Press(MadeUp(VK_RMENU), S(VK_RMENU))}),
          }},
         {"Alt and Shift: the key itself",
          {
-             Down(VK_LMENU, {Press(0x020000A4, S(0xA4))}),
-             Down(VK_LSHIFT, {Press(0x020000A0, S(0xA0))}),
+             Down(VK_LMENU, {Press(Special(VK_LMENU), S(VK_LMENU))}),
+             Down(VK_LSHIFT, {Press(Special(VK_LSHIFT), S(VK_LSHIFT))}),
              Down(VK_OEM_COMMA, {Press(VK_OEM_COMMA, S(VK_OEM_COMMA))}),
-             Up(VK_OEM_COMMA, {Release(VK_OEM_COMMA, S(VK_OEM_COMMA)), Press(0x010000A4, S(0xA4))}),
+             Up(VK_OEM_COMMA,
+                {Release(VK_OEM_COMMA, S(VK_OEM_COMMA)), Press(MadeUp(VK_LMENU), S(VK_LMENU))}),
          }},
         {"Alt and Ctrl: the key itself",
          {
-             Down(VK_RCONTROL, {Press(0x020000A3, S(0xA3))}),
-             Down(VK_RMENU, {Press(0x020000A5, S(0xA5))}),
+             Down(VK_RCONTROL, {Press(Special(VK_RCONTROL), S(VK_RCONTROL))}),
+             Down(VK_RMENU, {Press(Special(VK_RMENU), S(VK_RMENU))}),
              Down(VK_OEM_7, {Press(VK_OEM_7, S(VK_OEM_7))}),
-             Up(VK_OEM_7, {Release(VK_OEM_7, S(VK_OEM_7)), Press(0x010000A5, S(0xA5))}),
+             Up(VK_OEM_7, {Release(VK_OEM_7, S(VK_OEM_7)), Press(MadeUp(VK_RMENU), S(VK_RMENU))}),
          }},
         {"a key delivered as itself repeats as itself once Alt is down",
          {
              Down(VK_OEM_PERIOD, {Press(VK_OEM_PERIOD, S(VK_OEM_PERIOD))}),
-             Down(VK_LMENU, {Press(0x020000A4, S(0xA4))}),
+             Down(VK_LMENU, {Press(Special(VK_LMENU), S(VK_LMENU))}),
              Down(VK_OEM_PERIOD, {Press(VK_OEM_PERIOD, S(VK_OEM_PERIOD))}),
              Up(VK_OEM_PERIOD,
-                {Release(VK_OEM_PERIOD, S(VK_OEM_PERIOD)), Press(0x010000A4, S(0xA4))}),
-             Down(VK_OEM_PERIOD, {Press(0xFF, 0)}, Stepped(period, 0)),
+                {Release(VK_OEM_PERIOD, S(VK_OEM_PERIOD)), Press(MadeUp(VK_LMENU), S(VK_LMENU))}),
+             Down(VK_OEM_PERIOD, {Press(kNoKey, 0)}, Stepped(period, 0)),
          }},
         {"a hot key leaves the restored Alt state alone",
          {
-             Down(VK_LMENU, {Press(0x020000A4, S(0xA4))}),
-             Down(VK_RIGHT, {Press(0x01000000, 0), Release(0, 0), Release(0xA4, S(0xA4)),
-                             Press(0x23, S(0x23))}),
-             Up(VK_RIGHT, {Release(0x23, S(0x23)), Press(0x010000A4, S(0xA4))}),
-             Down(VK_OEM_PERIOD, {Press(0xFF, 0)}, Stepped(period, 0)),
-             Up(VK_LMENU, {Press(0x01000000, 0), Release(0, 0), Release(0xA4, S(0xA4))}),
+             Down(VK_LMENU, {Press(Special(VK_LMENU), S(VK_LMENU))}),
+             Down(VK_RIGHT, {Press(MadeUp(0), 0), Release(0, 0), Release(VK_LMENU, S(VK_LMENU)),
+                             Press(VK_END, S(VK_END))}),
+             Up(VK_RIGHT, {Release(VK_END, S(VK_END)), Press(MadeUp(VK_LMENU), S(VK_LMENU))}),
+             Down(VK_OEM_PERIOD, {Press(kNoKey, 0)}, Stepped(period, 0)),
+             Up(VK_LMENU, {Press(MadeUp(0), 0), Release(0, 0), Release(VK_LMENU, S(VK_LMENU))}),
              Up(VK_OEM_PERIOD, {Release(0, S(0))}),
          }},
         {"with the overlay on",
          {
              Down(kLockKey, {}, {kLockOn}),
-             Down(VK_LCONTROL, {Press(0x03000090, S(0x90))}, {EffectMode(0x6B, true)}),
+             Down(VK_LCONTROL, {Press(MadeUp(Special(VK_NUMLOCK)), S(VK_NUMLOCK))},
+                  {EffectMode(kModeNumOverlay, true)}),
              Up(VK_LCONTROL, {}),
              Up(kLockKey, {}, {kLockOff}),
-             Down(VK_LMENU, {Press(0x020000A4, S(0xA4))}),
-             Down(VK_OEM_COMMA, {Press(0xFF, 0)}, Stepped(kDisplayHotKeys[0], 0)),
-             Up(VK_OEM_COMMA, {Release(0x6E, S(0x6E)), Press(0x010000A4, S(0xA4))}),
-             Down(VK_LSHIFT, {Press(0x020000A0, S(0xA0))}),
-             Down(VK_OEM_COMMA, {Press(0x6E, S(0x6E))}),
-             Up(VK_OEM_COMMA, {Release(0x6E, S(0x6E)), Press(0x010000A4, S(0xA4))}),
+             Down(VK_LMENU, {Press(Special(VK_LMENU), S(VK_LMENU))}),
+             Down(VK_OEM_COMMA, {Press(kNoKey, 0)}, Stepped(kDisplayHotKeys[0], 0)),
+             Up(VK_OEM_COMMA,
+                {Release(VK_DECIMAL, S(VK_DECIMAL)), Press(MadeUp(VK_LMENU), S(VK_LMENU))}),
+             Down(VK_LSHIFT, {Press(Special(VK_LSHIFT), S(VK_LSHIFT))}),
+             Down(VK_OEM_COMMA, {Press(VK_DECIMAL, S(VK_DECIMAL))}),
+             Up(VK_OEM_COMMA,
+                {Release(VK_DECIMAL, S(VK_DECIMAL)), Press(MadeUp(VK_LMENU), S(VK_LMENU))}),
              Down(VK_OEM_7, {Press(VK_OEM_7, S(VK_OEM_7))}),
          }},
     });
-    RunSequences({{"a failing read writes nothing",
-                   {
-                       Down(VK_LMENU, {Press(0x020000A4, S(0xA4))}),
-                       Down(VK_OEM_COMMA, {Press(0xFF, 0)}, {EffectEscape(0xC0230004, 0, 0, -1)}),
-                   }}},
-                 [] { host::SetFault(&host::Faults::displayFails, true); });
+    RunSequences(
+        {{"a failing read writes nothing",
+          {
+              Down(VK_LMENU, {Press(Special(VK_LMENU), S(VK_LMENU))}),
+              Down(VK_OEM_COMMA, {Press(kNoKey, 0)}, {EffectEscape(kEscapeSetting1, 0, 0, -1)}),
+          }}},
+        [] { host::SetFault(&host::Faults::displayFails, true); });
 }
 
 // ---------------------------------------------------------------- the standby pulse
@@ -307,8 +312,8 @@ TEST(DisplayHotKeys, NeedAltWithoutCtrlOrShift)
 TEST_F(TranslationTest, EveryKeyDownPulsesFirstAndNoKeyUpDoes)
 {
     host::TheHandheld().display.SetPowerState(4);
-    const std::uint32_t keys[] = {'A',  VK_LSHIFT,   kLockKey, VK_LCONTROL,
-                                  0xC5, kUtilityKey, VK_RIGHT, VK_OEM_COMMA};
+    const std::uint32_t keys[] = {'A',         VK_LSHIFT,   kLockKey, VK_LCONTROL,
+                                  kChord1 + 4, kUtilityKey, VK_RIGHT, VK_OEM_COMMA};
     for (int round = 0; round < 2; ++round) {  // presses, then auto-repeats
         for (std::uint32_t key : keys) {
             SCOPED_TRACE(key);
@@ -335,15 +340,15 @@ TEST_F(TranslationTest, ModeReportsOpenTheUtilityDeviceEachTime)
     kbd::ReportMode(kbd::kModeCapsLock, true);
     kbd::ReportMode(kbd::kModeNumOverlay, false);
     kbd::ReportMode(0x12345678, true);
-    EXPECT_EQ(TakeEffects(),
-              (std::vector<std::string>{EffectMode(0x64, true), EffectMode(0x6B, false),
-                                        EffectMode(0x12345678, true)}));
+    EXPECT_EQ(TakeEffects(), (std::vector<std::string>{EffectMode(kModeCapsLock, true),
+                                                       EffectMode(kModeNumOverlay, false),
+                                                       EffectMode(0x12345678, true)}));
     host::TheHandheld().utility.SetPresent(false);
     kbd::ReportMode(kbd::kModeAltGrLock, true);
     EXPECT_EQ(TakeEffects(), std::vector<std::string>{});
     host::TheHandheld().utility.SetPresent(true);
     kbd::ReportMode(kbd::kModeAltGrLock, false);
-    EXPECT_EQ(TakeEffects(), std::vector<std::string>{EffectMode(0x69, false)});
+    EXPECT_EQ(TakeEffects(), std::vector<std::string>{EffectMode(kModeAltGrLock, false)});
 }
 
 TEST_F(TranslationTest, DisplayIsOffInPowerStates3And4)

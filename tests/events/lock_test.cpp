@@ -9,15 +9,6 @@
 namespace evtest {
 namespace {
 
-constexpr std::uint32_t kLockKey = 0x79;
-
-const std::string kLockOn = EffectMode(0x69, true);
-const std::string kLockOff = EffectMode(0x69, false);
-const std::string kOverlayOn = EffectMode(0x6B, true);
-const std::string kOverlayOff = EffectMode(0x6B, false);
-const std::string kCapsOn = EffectMode(0x64, true);
-const std::string kCapsOff = EffectMode(0x64, false);
-
 TEST(AltGrLock, Transitions)
 {
     RunSequences({
@@ -49,10 +40,10 @@ TEST(AltGrLock, Transitions)
          }},
         {"one-shot ended by a Shift key pressed before the tap",
          {
-             Down(VK_LSHIFT, {Press(0x020000A0, S(0xA0))}),
+             Down(VK_LSHIFT, {Press(Special(VK_LSHIFT), S(VK_LSHIFT))}),
              Down(kLockKey, {}, {kLockOn}),
              Up(kLockKey, {}),
-             Up(VK_LSHIFT, {Release(0x020000A0, S(0xA0))}, {kLockOff}),
+             Up(VK_LSHIFT, {Release(Special(VK_LSHIFT), S(VK_LSHIFT))}, {kLockOff}),
          }},
         {"tapped twice: re-held, then off at its release",
          {
@@ -78,7 +69,7 @@ TEST(AltGrLock, Transitions)
          {
              Down(kLockKey, {}, {kLockOn}),
              Up(kLockKey, {}),
-             Down(VK_LCONTROL, {Press(0x03000090, S(0x90))}, {kOverlayOn}),
+             Down(VK_LCONTROL, {Press(MadeUp(Special(VK_NUMLOCK)), S(VK_NUMLOCK))}, {kOverlayOn}),
              Up(VK_LCONTROL, {}, {kLockOff}),
          }},
     });
@@ -113,15 +104,15 @@ TEST(AltGrLock, CapsLockUnderTheLock)
         {"left Shift alone makes Caps Lock, right Shift does not",
          {
              Down(kLockKey, {}, {kLockOn}),
-             Down(VK_LSHIFT, {Press(0x02000014, S(0x14))}, {kCapsOn}),
-             Down(VK_LSHIFT, {Press(0x02000014, S(0x14))}),
-             Up(VK_LSHIFT, {Release(0x02000014, S(0x14))}),
-             Down(VK_RSHIFT, {Press(0x020000A1, S(0xA1))}),
-             Up(VK_RSHIFT, {Release(0x020000A1, S(0xA1))}),
-             Down(VK_LSHIFT, {Press(0x02000014, S(0x14))}, {kCapsOff}),
-             Up(VK_LSHIFT, {Release(0x02000014, S(0x14))}),
+             Down(VK_LSHIFT, {Press(Special(VK_CAPITAL), S(VK_CAPITAL))}, {kCapsOn}),
+             Down(VK_LSHIFT, {Press(Special(VK_CAPITAL), S(VK_CAPITAL))}),
+             Up(VK_LSHIFT, {Release(Special(VK_CAPITAL), S(VK_CAPITAL))}),
+             Down(VK_RSHIFT, {Press(Special(VK_RSHIFT), S(VK_RSHIFT))}),
+             Up(VK_RSHIFT, {Release(Special(VK_RSHIFT), S(VK_RSHIFT))}),
+             Down(VK_LSHIFT, {Press(Special(VK_CAPITAL), S(VK_CAPITAL))}, {kCapsOff}),
+             Up(VK_LSHIFT, {Release(Special(VK_CAPITAL), S(VK_CAPITAL))}),
              Up(kLockKey, {}, {kLockOff}),
-             Down(VK_LSHIFT, {Press(0x020000A0, S(0xA0))}),
+             Down(VK_LSHIFT, {Press(Special(VK_LSHIFT), S(VK_LSHIFT))}),
          }},
     });
 }
@@ -132,32 +123,33 @@ TEST(NumOverlay, ToggledByLeftCtrlUnderTheLock)
         {"on, repeats nothing, off",
          {
              Down(kLockKey, {}, {kLockOn}),
-             Down(VK_LCONTROL, {Press(0x03000090, S(0x90))}, {kOverlayOn}),
+             Down(VK_LCONTROL, {Press(MadeUp(Special(VK_NUMLOCK)), S(VK_NUMLOCK))}, {kOverlayOn}),
              Down(VK_LCONTROL, {}),
              Up(VK_LCONTROL, {}),
-             Down(VK_LCONTROL, {Release(0x03000090, S(0x90))}, {kOverlayOff}),
+             Down(VK_LCONTROL, {Release(MadeUp(Special(VK_NUMLOCK)), S(VK_NUMLOCK))},
+                  {kOverlayOff}),
              Down(VK_LCONTROL, {}),
              Up(VK_LCONTROL, {}),
              Up(kLockKey, {}, {kLockOff}),
-             Down(VK_LCONTROL, {Press(0x020000A2, S(0xA2))}),
-             Down(VK_LCONTROL, {Press(0x020000A2, S(0xA2))}),
-             Up(VK_LCONTROL, {Release(0xA2, S(0xA2))}),
+             Down(VK_LCONTROL, {Press(Special(VK_LCONTROL), S(VK_LCONTROL))}),
+             Down(VK_LCONTROL, {Press(Special(VK_LCONTROL), S(VK_LCONTROL))}),
+             Up(VK_LCONTROL, {Release(VK_LCONTROL, S(VK_LCONTROL))}),
          }},
         {"the overlay outlives the lock; overlay keys give numeric-pad keys",
          {
              Down(kLockKey, {}, {kLockOn}),
-             Down(VK_LCONTROL, {Press(0x03000090, S(0x90))}, {kOverlayOn}),
+             Down(VK_LCONTROL, {Press(MadeUp(Special(VK_NUMLOCK)), S(VK_NUMLOCK))}, {kOverlayOn}),
              Up(VK_LCONTROL, {}),
              Up(kLockKey, {}, {kLockOff}),
-             Down('J', {Press(0x61, S(0x61))}),
-             Down('J', {Press(0x61, S(0x61))}),
-             Up('J', {Release(0x61, S(0x61))}),
-             Down('7', {Press(0x67, S(0x67))}),
-             Up('7', {Release(0x67, S(0x67))}),
-             Down(VK_OEM_COMMA, {Press(0x6E, S(0x6E))}),
-             Up(VK_OEM_COMMA, {Release(0x6E, S(0x6E))}),
-             Down(VK_OEM_3, {Press(0x6D, S(0x6D))}),
-             Up(VK_OEM_3, {Release(0x6D, S(0x6D))}),
+             Down('J', {Press(Pad(1), S(Pad(1)))}),
+             Down('J', {Press(Pad(1), S(Pad(1)))}),
+             Up('J', {Release(Pad(1), S(Pad(1)))}),
+             Down('7', {Press(Pad(7), S(Pad(7)))}),
+             Up('7', {Release(Pad(7), S(Pad(7)))}),
+             Down(VK_OEM_COMMA, {Press(VK_DECIMAL, S(VK_DECIMAL))}),
+             Up(VK_OEM_COMMA, {Release(VK_DECIMAL, S(VK_DECIMAL))}),
+             Down(VK_OEM_3, {Press(VK_SUBTRACT, S(VK_SUBTRACT))}),
+             Up(VK_OEM_3, {Release(VK_SUBTRACT, S(VK_SUBTRACT))}),
              Down('A', {Press('A', S('A'))}),
              Up('A', {Release('A', S('A'))}),
          }},
@@ -165,58 +157,66 @@ TEST(NumOverlay, ToggledByLeftCtrlUnderTheLock)
          {
              Down('J', {Press('J', S('J'))}),
              Down(kLockKey, {}, {kLockOn}),
-             Down(VK_LCONTROL, {Press(0x03000090, S(0x90))}, {kOverlayOn}),
-             Up('J', {Release(0x61, S(0x61))}),
-             Down('K', {Press(0x62, S(0x62))}),
+             Down(VK_LCONTROL, {Press(MadeUp(Special(VK_NUMLOCK)), S(VK_NUMLOCK))}, {kOverlayOn}),
+             Up('J', {Release(Pad(1), S(Pad(1)))}),
+             Down('K', {Press(Pad(2), S(Pad(2)))}),
              Up(VK_LCONTROL, {}),
-             Down(VK_LCONTROL, {Release(0x03000090, S(0x90))}, {kOverlayOff}),
+             Down(VK_LCONTROL, {Release(MadeUp(Special(VK_NUMLOCK)), S(VK_NUMLOCK))},
+                  {kOverlayOff}),
              Up('K', {Release('K', S('K'))}),
          }},
         {"the lock ends while the toggling Ctrl is held: the next toggle is lost",
          {
              Down(kLockKey, {}, {kLockOn}),
-             Down(VK_LCONTROL, {Press(0x03000090, S(0x90))}, {kOverlayOn}),
+             Down(VK_LCONTROL, {Press(MadeUp(Special(VK_NUMLOCK)), S(VK_NUMLOCK))}, {kOverlayOn}),
              Down('A', {Press('A', S('A'))}),
              Up('A', {Release('A', S('A'))}),
              Up(kLockKey, {}, {kLockOff}),
-             Up(VK_LCONTROL, {Release(0xA2, S(0xA2))}),
+             Up(VK_LCONTROL, {Release(VK_LCONTROL, S(VK_LCONTROL))}),
              Down(kLockKey, {}, {kLockOn}),
              Down(VK_LCONTROL, {}),
              Up(VK_LCONTROL, {}),
-             Down(VK_LCONTROL, {Release(0x03000090, S(0x90))}, {kOverlayOff}),
+             Down(VK_LCONTROL, {Release(MadeUp(Special(VK_NUMLOCK)), S(VK_NUMLOCK))},
+                  {kOverlayOff}),
          }},
         {"left Ctrl released under the lock stays held: no display hot key",
          {
-             Down(VK_LCONTROL, {Press(0x020000A2, S(0xA2))}),
+             Down(VK_LCONTROL, {Press(Special(VK_LCONTROL), S(VK_LCONTROL))}),
              Down(kLockKey, {}, {kLockOn}),
              Up(VK_LCONTROL, {}),
              Up(kLockKey, {}, {kLockOff}),
-             Down(VK_LMENU, {Press(0x020000A4, S(0xA4))}),
+             Down(VK_LMENU, {Press(Special(VK_LMENU), S(VK_LMENU))}),
              Down(VK_OEM_COMMA, {Press(VK_OEM_COMMA, S(VK_OEM_COMMA))}),
-             Up(VK_OEM_COMMA, {Release(VK_OEM_COMMA, S(VK_OEM_COMMA)), Press(0x010000A4, S(0xA4))}),
-             Up(VK_LCONTROL, {Release(0xA2, S(0xA2))}),
-             Down(VK_OEM_COMMA, {Press(0xFF, 0)},
-                  {EffectEscape(0xC0230004, 0, 0, 1), EffectEscape(0xC0230004, 1, -4, 1)}),
+             Up(VK_OEM_COMMA,
+                {Release(VK_OEM_COMMA, S(VK_OEM_COMMA)), Press(MadeUp(VK_LMENU), S(VK_LMENU))}),
+             Up(VK_LCONTROL, {Release(VK_LCONTROL, S(VK_LCONTROL))}),
+             Down(
+                 VK_OEM_COMMA, {Press(kNoKey, 0)},
+                 {EffectEscape(kEscapeSetting1, 0, 0, 1), EffectEscape(kEscapeSetting1, 1, -4, 1)}),
          }},
     });
 }
 
+// The sixteen keys of the embedded keypad, row by row, and what each gives.
+struct PadKey {
+    std::uint32_t key, pad;
+};
+// clang-format off
+constexpr PadKey kKeypad[] = {
+    {'7', Pad(7)}, {'8', Pad(8)},              {'9', Pad(9)},                 {'0', VK_DIVIDE},
+    {'U', Pad(4)}, {'I', Pad(5)},              {'O', Pad(6)},                 {'P', VK_MULTIPLY},
+    {'J', Pad(1)}, {'K', Pad(2)},              {'L', Pad(3)},                 {VK_OEM_3, VK_SUBTRACT},
+    {'M', Pad(0)}, {VK_OEM_COMMA, VK_DECIMAL}, {VK_OEM_PERIOD, VK_SEPARATOR}, {VK_OEM_MINUS, VK_ADD},
+};
+// clang-format on
+
 TEST_F(TranslationTest, OverlayKeysOfTheWholeTable)
 {
-    // The sixteen keys of the embedded keypad, row by row.
-    struct {
-        std::uint32_t key, pad;
-    } const keypad[] = {
-        {'7', 0x67}, {'8', 0x68},          {'9', 0x69},           {'0', 0x6F},
-        {'U', 0x64}, {'I', 0x65},          {'O', 0x66},           {'P', 0x6A},
-        {'J', 0x61}, {'K', 0x62},          {'L', 0x63},           {VK_OEM_3, 0x6D},
-        {'M', 0x60}, {VK_OEM_COMMA, 0x6E}, {VK_OEM_PERIOD, 0x6C}, {VK_OEM_MINUS, 0x6B},
-    };
     RunSteps({
         Down(kLockKey, {}, {kLockOn}),
-        Down(VK_LCONTROL, {Press(0x03000090, S(0x90))}, {kOverlayOn}),
+        Down(VK_LCONTROL, {Press(MadeUp(Special(VK_NUMLOCK)), S(VK_NUMLOCK))}, {kOverlayOn}),
     });
-    for (const auto& entry : keypad) {
+    for (const PadKey& entry : kKeypad) {
         SCOPED_TRACE(entry.key);
         RunSteps({
             Down(entry.key, {Press(entry.pad, S(entry.pad))}),
@@ -232,15 +232,15 @@ TEST_F(TranslationTest, ModesChangeWithoutTheUtilityDevice)
     host::TheHandheld().utility.SetPresent(false);
     RunSteps({
         Down(kLockKey, {}),
-        Down(VK_LCONTROL, {Press(0x03000090, S(0x90))}),
-        Down(VK_LSHIFT, {Press(0x02000014, S(0x14))}),
+        Down(VK_LCONTROL, {Press(MadeUp(Special(VK_NUMLOCK)), S(VK_NUMLOCK))}),
+        Down(VK_LSHIFT, {Press(Special(VK_CAPITAL), S(VK_CAPITAL))}),
     });
     EXPECT_EQ(translation.altGrLock.load(), 1u);
     EXPECT_EQ(translation.numOverlay.load(), 1u);
     EXPECT_EQ(translation.capsLockOn, 1u);
 
     RunSteps({
-        Up(VK_LSHIFT, {Release(0x02000014, S(0x14))}),
+        Up(VK_LSHIFT, {Release(Special(VK_CAPITAL), S(VK_CAPITAL))}),
         Up(VK_LCONTROL, {}),
         Up(kLockKey, {}),
     });

@@ -25,7 +25,8 @@ TEST_F(TranslationTest, RandomSequencesStayWithinTheEventLimits)
             host::TheHandheld().display.SetPowerState(random() % 6);
             host::TheHandheld().remoteAccess.SetActiveConnections(random() % 2);
             host::TheHandheld().windows.SetQzutilPresent(random() % 2 == 0);
-            host::TheHandheld().sharedPage.Write32(0x1600, random() % 2 == 0 ? 0 : 0x4321);
+            host::TheHandheld().sharedPage.Write32(kSharedChordWindow,
+                                                   random() % 2 == 0 ? 0 : 0x4321);
         } else if (choice <= 6 || held.empty()) {
             std::uint32_t key = random() % 256;
             if (std::find(held.begin(), held.end(), key) == held.end())

@@ -11,7 +11,56 @@
 #include <utility>
 #include <vector>
 
+#include "platform/virtual_keys.h"
+
 namespace evtest {
+
+// ---------------------------------------------------------------- the words
+// What the driver delivers and tells, named as the tables below write it.
+// Written here, not taken from the driver's headers, so that the tests check
+// the driver's values rather than agree with them.
+
+// The two marks on a virtual-key word: a press the driver makes up beside a
+// key's own event, and a key it delivers in its own way.
+constexpr std::uint32_t MadeUp(std::uint32_t word)
+{
+    return 0x01000000 | word;
+}
+constexpr std::uint32_t Special(std::uint32_t word)
+{
+    return 0x02000000 | word;
+}
+
+// Keys the driver gives roles of its own, by their virtual keys.
+constexpr std::uint32_t kLockKey = VK_F10;  // the AltGr-lock key, never delivered
+constexpr std::uint32_t kUtilityKey = VK_OEM_8;
+constexpr std::uint32_t kChord1 = 0xC1;   // the chord keys: 1 to 11 at 0xC1..0xCB,
+constexpr std::uint32_t kChord14 = 0xD3;  // 12 to 14 at 0xD1..0xD3
+constexpr std::uint32_t kNoKey = 0xFF;    // what stands for a key the driver keeps to itself
+
+// A key of the numeric pad, by its digit.
+constexpr std::uint32_t Pad(std::uint32_t digit)
+{
+    return VK_NUMPAD0 + digit;
+}
+
+// The modes "QZU1:" is told of.
+constexpr std::uint32_t kModeCapsLock = 0x64;
+constexpr std::uint32_t kModeAltGrLock = 0x69;
+constexpr std::uint32_t kModeNumOverlay = 0x6B;
+
+// The display's escapes: its power state and its two settings.
+constexpr std::uint32_t kEscapePowerState = 0x1804;
+constexpr std::uint32_t kEscapeSetting1 = 0xC0230004;
+constexpr std::uint32_t kEscapeSetting2 = 0xC0230008;
+
+// The shared page's words the hot keys use, by offset, and the messages.
+constexpr std::uint32_t kSharedAltGrLock = 0x600;     // written by the utility key
+constexpr std::uint32_t kSharedChordWindow = 0x1600;  // the window the chord keys tell
+constexpr std::uint32_t kMessageChordKey = 0x201;     // WM_LBUTTONDOWN
+constexpr std::uint32_t kMessageUtilityKey = 0x400;   // WM_USER
+
+// ---------------------------------------------------------------- the steps
 
 // A scan code as the event tables write it: S(v) is the layout's scan code of
 // virtual key v, a plain number stands for itself.
@@ -84,6 +133,14 @@ std::string EffectEscape(std::uint32_t code, std::int64_t in, std::int32_t value
 std::string EffectMessage(std::uint32_t window, std::uint32_t message,
                           const std::string& name = "");
 std::string EffectSharedWrite(std::uint32_t offset, std::uint32_t value);
+
+// The modes reported on and off.
+inline const std::string kCapsOn = EffectMode(kModeCapsLock, true);
+inline const std::string kCapsOff = EffectMode(kModeCapsLock, false);
+inline const std::string kLockOn = EffectMode(kModeAltGrLock, true);
+inline const std::string kLockOff = EffectMode(kModeAltGrLock, false);
+inline const std::string kOverlayOn = EffectMode(kModeNumOverlay, true);
+inline const std::string kOverlayOff = EffectMode(kModeNumOverlay, false);
 
 // Translation state as at load, the emulation at its defaults, no trace.
 void ResetAll();

@@ -24,6 +24,9 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ElementTree
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
+from report import Report  # noqa: E402  (the tests' tally, one folder up)
+
 SVG = '{http://www.w3.org/2000/svg}'
 
 # (layout, key number, legend class, text): the key's group must hold a text
@@ -276,7 +279,7 @@ def main():
     args = parser.parse_args()
 
     charts = {}
-    passed = failed = 0
+    report = Report()
     for layout in ('nordic', 'nordic-dk', 'brazil', 'latam'):
         run = subprocess.run(args.kbdsim + ['chart', '--layout', layout], stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, timeout=120)
@@ -285,28 +288,18 @@ def main():
                 raise ValueError('exit %d: %s' % (run.returncode, run.stderr.decode()))
             svg = run.stdout.decode('utf-8')
             charts[layout] = legends(svg)
-            passed += 1
+            report.check(True, layout)
         except (ValueError, ElementTree.ParseError) as error:
-            print('FAIL %s: no chart: %s' % (layout, error))
-            failed += 1
+            report.fail('%s: no chart: %s' % (layout, error))
             continue
         problems = readability_problems(svg)
-        for problem in problems:
-            print('FAIL %s: not readable at %d pixels: %s' % (layout, README_WIDTH, problem))
-        failed += 1 if problems else 0
-        passed += 0 if problems else 1
+        report.check(not problems, '%s: not readable at %d pixels: %s'
+                     % (layout, README_WIDTH, '; '.join(problems)))
         problems = overlap_problems(svg)
-        for problem in problems:
-            print('FAIL %s: %s' % (layout, problem))
-        failed += 1 if problems else 0
-        passed += 0 if problems else 1
+        report.check(not problems, '%s: %s' % (layout, '; '.join(problems)))
         for where, note in NOTES:
             if where == layout:
-                if note in svg:
-                    passed += 1
-                else:
-                    failed += 1
-                    print('FAIL %s: no note %r' % (layout, note))
+                report.check(note in svg, '%s: no note %r' % (layout, note))
         if args.docs:
             path = os.path.join(args.docs, 'chart-%s.svg' % layout)
             try:
@@ -314,39 +307,24 @@ def main():
                     current = f.read() == run.stdout
             except OSError:
                 current = False
-            if current:
-                passed += 1
-            else:
-                failed += 1
-                print('FAIL %s: %s is not the chart the library draws now; tools/charts.sh '
-                      'redraws it' % (layout, path))
+            report.check(current, '%s: %s is not the chart the library draws now; '
+                         'tools/charts.sh redraws it' % (layout, path))
             problem = render_problem(path) if current else None
-            if problem is None:
-                passed += 1
-            else:
-                failed += 1
-                print('FAIL %s: %s: %s' % (layout, path, problem))
+            report.check(problem is None, '%s: %s: %s' % (layout, path, problem))
 
     for layout, number, cls, text in LEGENDS:
         if layout not in charts:
             continue
         found = charts[layout].get(number, [])
-        if (cls, text) in found:
-            passed += 1
-        else:
-            failed += 1
-            print('FAIL %s key %d: no %s legend %r; it has %s' % (layout, number, cls, text, found))
+        report.check((cls, text) in found, '%s key %d: no %s legend %r; it has %s'
+                     % (layout, number, cls, text, found))
     for layout, number, cls in ABSENT:
         if layout not in charts:
             continue
         found = [t for c, t in charts[layout].get(number, []) if c.split()[0] == cls]
-        if not found:
-            passed += 1
-        else:
-            failed += 1
-            print('FAIL %s key %d: an unexpected %s legend %s' % (layout, number, cls, found))
-    print('%d passed, %d failed' % (passed, failed))
-    return 0 if failed == 0 else 1
+        report.check(not found, '%s key %d: an unexpected %s legend %s'
+                     % (layout, number, cls, found))
+    return report.end()
 
 
 if __name__ == '__main__':

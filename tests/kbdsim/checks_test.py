@@ -17,6 +17,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
+from report import Report  # noqa: E402  (the tests' tally, one folder up)
+
 
 def run(kbdsim, args, scripts=(), suffix='.kbd'):
     paths = []
@@ -138,15 +141,10 @@ def main():
     parser.add_argument('--kbdsim', required=True, type=shlex.split,
                         help='the simulator command, with its emulator if it needs one')
     kbdsim = parser.parse_args().kbdsim
-    passed = failed = 0
+    tally = Report()
 
     def report(name, why):
-        nonlocal passed, failed
-        if why is None:
-            passed += 1
-        else:
-            failed += 1
-            print('FAIL %s: %s' % (name, why))
+        tally.check(why is None, '%s: %s' % (name, why))
 
     # The JSON trace keeps only the text since the last expect typed line,
     # the readable one all of it: both check alike.
@@ -258,8 +256,7 @@ def main():
            None if got == 1 and ':4: expect trace: the trace since the block before holds 119994 '
            'lines, more than the 100000' in err else 'exit %d: %r' % (got, err))
 
-    print('%d passed, %d failed' % (passed, failed))
-    return 0 if failed == 0 else 1
+    return tally.end()
 
 
 if __name__ == '__main__':

@@ -18,6 +18,9 @@ import shlex
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
+from report import Report  # noqa: E402  (the tests' tally, one folder up)
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLES = os.path.normpath(os.path.join(HERE, '..', '..', 'examples'))
 
@@ -146,7 +149,7 @@ def main():
     args = parser.parse_args()
 
     files = sorted(f for f in os.listdir(args.examples) if f.endswith('.kbd'))
-    passed = failed = 0
+    report = Report()
     for name in sorted(set(files) | set(FACTS)):
         for layout in layouts_of(name):
             if name not in FACTS:
@@ -155,13 +158,8 @@ def main():
                 why = 'facts for an example that is not there'
             else:
                 why = check(args.kbdsim, os.path.join(args.examples, name), layout, FACTS[name])
-            if why is None:
-                passed += 1
-            else:
-                failed += 1
-                print('FAIL %s on %s: %s' % (name, layout, why))
-    print('%d passed, %d failed' % (passed, failed))
-    return 0 if failed == 0 else 1
+            report.check(why is None, '%s on %s: %s' % (name, layout, why))
+    return report.end()
 
 
 if __name__ == '__main__':

@@ -17,6 +17,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
+from report import Report  # noqa: E402  (the tests' tally, one folder up)
+
 PROMPT = 'kbdsim> '
 PATIENCE = 30.0  # seconds before a wait gives up: a failure, not a timing
 
@@ -317,19 +320,17 @@ def main():
     parser.add_argument('--kbdsim', required=True, type=shlex.split,
                         help='the simulator command, with its emulator if it needs one')
     args = parser.parse_args()
-    passed = failed = 0
+    report = Report()
     for test in TESTS:
         home = tempfile.mkdtemp(prefix='kbdsim_live_')
         try:
             test(args.kbdsim, home)
-            passed += 1
+            report.check(True, test.__name__)
         except AssertionError as error:
-            failed += 1
-            print('FAIL %s: %s' % (test.__name__, error))
+            report.fail('%s: %s' % (test.__name__, error))
         finally:
             shutil.rmtree(home, ignore_errors=True)
-    print('%d passed, %d failed' % (passed, failed))
-    return 0 if failed == 0 else 1
+    return report.end()
 
 
 if __name__ == '__main__':

@@ -15,6 +15,9 @@ import shlex
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
+from report import Report  # noqa: E402  (the tests' tally, one folder up)
+
 LAYOUTS = ('nordic', 'nordic-dk', 'brazil', 'latam')
 
 
@@ -57,22 +60,17 @@ def main():
         print('no reference kbdsim at %s: build it first' % args.reference[0])
         return 1
 
-    passed = failed = 0
+    report = Report()
     for path in scenarios(args.dirs):
         for json in (True, False):
             ours, theirs = run(args.kbdsim, path, json), run(args.reference, path, json)
-            if ours == theirs:
-                passed += 1
-                continue
-            failed += 1
-            what = 'JSON' if json else 'readable'
             if ours[0] != theirs[0]:
                 why = 'exit %d, the reference %d' % (ours[0], theirs[0])
             else:
                 why = first_difference(ours[1], theirs[1])
-            print('FAIL %s (%s): %s' % (path, what, why))
-    print('%d passed, %d failed' % (passed, failed))
-    return 0 if failed == 0 and passed > 0 else 1
+            report.check(ours == theirs,
+                         '%s (%s): %s' % (path, 'JSON' if json else 'readable', why))
+    return report.end(at_least_one=True)
 
 
 if __name__ == '__main__':

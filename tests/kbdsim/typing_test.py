@@ -18,6 +18,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
+from report import Report  # noqa: E402  (the tests' tally, one folder up)
+
 LAYOUTS = ('nordic', 'brazil', 'latam')
 
 # (layout, text): what `type` gets right on that layout. The escapes are
@@ -130,15 +133,10 @@ def main():
                         help='the simulator command, with its emulator if it needs one')
     args = parser.parse_args()
     kbdsim = args.kbdsim
-    passed = failed = 0
+    tally = Report()
 
     def report(name, why):
-        nonlocal passed, failed
-        if why is None:
-            passed += 1
-        else:
-            failed += 1
-            print('FAIL %s: %s' % (name, why))
+        tally.check(why is None, '%s: %s' % (name, why))
 
     for layout in LAYOUTS:
         for written, expected in EDITED:
@@ -199,8 +197,7 @@ def main():
         report('hint for %s on %s' % (word, layout),
                None if status == 2 and says in err else 'exit %d: %r' % (status, err))
 
-    print('%d passed, %d failed' % (passed, failed))
-    return 0 if failed == 0 else 1
+    return tally.end()
 
 
 if __name__ == '__main__':

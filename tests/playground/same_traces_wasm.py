@@ -19,7 +19,9 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, '..', 'kbdsim'))
+sys.path.insert(0, os.path.join(HERE, os.pardir))
+sys.path.insert(0, os.path.join(HERE, os.pardir, 'kbdsim'))
+from report import Report  # noqa: E402  (the tests' tally, one folder up)
 import same_traces  # noqa: E402
 
 
@@ -57,24 +59,22 @@ def main():
         return 1
 
     modules = Modules(args.node, args.modules)
-    passed = failed = 0
+    report = Report()
     for path in same_traces.scenarios(args.dirs):
         for json_trace in (True, False):
             ours = modules.run(path, json_trace)
             theirs = same_traces.run([args.reference], path, json_trace)
             if ours == theirs:
-                passed += 1
+                report.check(True, path)
                 continue
-            failed += 1
             what = 'JSON' if json_trace else 'readable'
             if ours[0] != theirs[0]:
                 why = 'exit %d, the native %d' % (ours[0], theirs[0])
             else:
                 why = same_traces.first_difference(ours[1], theirs[1])
-            print('FAIL %s (%s): %s' % (path, what, why))
+            report.fail('%s (%s): %s' % (path, what, why))
     modules.close()
-    print('%d passed, %d failed' % (passed, failed))
-    return 0 if failed == 0 and passed > 0 else 1
+    return report.end(at_least_one=True)
 
 
 if __name__ == '__main__':
