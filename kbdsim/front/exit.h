@@ -10,6 +10,9 @@ inline constexpr int kExitRanToEnd = 0;
 inline constexpr int kExitNoLibrary = 1;          // the library cannot be loaded or lacks an export
 inline constexpr int kExitBadInput = 2;           // a bad option or a bad script line
 inline constexpr int kExitExpectationFailed = 1;  // the scenario ran, and an expect line failed
+// A driver DLL made a system call, or a register access, that the emulation
+// does not take (host/coredll/refusals.h).
+inline constexpr int kExitDriverFault = 3;
 
 // The driver's interrupt thread never ends, so the process does not wait for
 // it: whatever is buffered goes out and the process ends at once.

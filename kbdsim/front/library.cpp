@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "host/coredll/refusals.h"
 #include "host/handheld.h"
 #include "host/simulated_handheld.h"
 #include "kbdsim/front/exit.h"
@@ -70,6 +71,8 @@ std::string LibraryPath(const LibraryChoice& choice)
 
 DriverLibrary Load(const std::string& path)
 {
+    coredll::SetRefusalHandler(
+        [](const std::string& message) { Fail(kExitDriverFault, "the driver DLL: " + message); });
     std::string error;
     std::optional<DriverLibrary> library = LoadDriverLibrary(path, error);
     if (!library)
