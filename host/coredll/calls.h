@@ -75,9 +75,8 @@ Word CORE_SYSTEM_API RasEnumConnections(void* connections, Word* size, Word* cou
 std::uint16_t towlower(std::uint16_t character);
 void* memcpy(void* to, const void* from, std::size_t size);
 void* memset(void* to, int byte, std::size_t size);
-std::int32_t CORE_SYSTEM_API InterlockedCompareExchange(std::int32_t* target,
-                                                       std::int32_t exchange,
-                                                       std::int32_t comparand);
+std::int32_t CORE_SYSTEM_API InterlockedCompareExchange(std::int32_t* target, std::int32_t exchange,
+                                                        std::int32_t comparand);
 
 // ---------------------------------------------------------------- debug output
 void CORE_SYSTEM_API OutputDebugStringW(const WideChar* text);

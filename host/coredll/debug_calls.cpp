@@ -26,8 +26,8 @@ void CORE_SYSTEM_API OutputDebugStringW(const WideChar* text)
     while (length < kLongestLine && text[length] != 0)
         ++length;
     if (length == kLongestLine)
-        Refuse("OutputDebugStringW", "the text has no end within " + std::to_string(kLongestLine) +
-                                         " characters");
+        Refuse("OutputDebugStringW",
+               "the text has no end within " + std::to_string(kLongestLine) + " characters");
     std::string line = WideTextAsUtf8(text, length);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();

@@ -21,8 +21,8 @@ constexpr Word kShareBits = kFileShareRead | kFileShareWrite;
 void CheckBuffer(const char* call, const char* what, const void* buffer, Word size)
 {
     if (buffer == nullptr && size != 0)
-        Refuse(call, std::string(what) + " is NULL with a size of " + std::to_string(size) +
-                         " bytes");
+        Refuse(call,
+               std::string(what) + " is NULL with a size of " + std::to_string(size) + " bytes");
     if (size > 0x7FFFFFFF)
         Refuse(call, std::string(what) + "'s size " + HexWord(size) + " does not fit");
 }
@@ -51,8 +51,8 @@ Handle CORE_SYSTEM_API CreateFileW(const WideChar* name, Word access, Word share
         Refuse("CreateFileW", "disposition " + std::to_string(disposition) +
                                   ": a device is opened OPEN_EXISTING (3)");
     if ((flags & ~kFileFlagWriteThrough) != 0)
-        Refuse("CreateFileW", "flags " + HexWord(flags) +
-                                  ": FILE_FLAG_WRITE_THROUGH is emulated, nothing else");
+        Refuse("CreateFileW",
+               "flags " + HexWord(flags) + ": FILE_FLAG_WRITE_THROUGH is emulated, nothing else");
     if (templateFile != nullptr)
         Refuse("CreateFileW", "a template file: the system takes none");
 
@@ -73,9 +73,8 @@ Bool CORE_SYSTEM_API DeviceIoControl(Handle device, Word code, void* in, Word in
     CheckBuffer("DeviceIoControl", "the output buffer", out, outSize);
     if (overlapped != nullptr)
         Refuse("DeviceIoControl", "an OVERLAPPED block: the system's devices answer at once");
-    return platform::DeviceControl(device, code, in, inSize, out, outSize, bytesReturned)
-               ? kTrue
-               : kFalse;
+    return platform::DeviceControl(device, code, in, inSize, out, outSize, bytesReturned) ? kTrue
+                                                                                          : kFalse;
 }
 
 // The emulation keeps its events and threads for the life of the process; a

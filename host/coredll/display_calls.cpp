@@ -23,11 +23,10 @@ void RefuseWindow(const char* call, Handle window)
 void CheckBuffer(const char* what, const void* buffer, std::int32_t size)
 {
     if (size < 0)
-        Refuse("ExtEscape", std::string(what) + "'s size " + std::to_string(size) +
-                                " is negative");
+        Refuse("ExtEscape", std::string(what) + "'s size " + std::to_string(size) + " is negative");
     if (buffer == nullptr && size != 0)
-        Refuse("ExtEscape", std::string(what) + " is NULL with a size of " +
-                                std::to_string(size) + " bytes");
+        Refuse("ExtEscape",
+               std::string(what) + " is NULL with a size of " + std::to_string(size) + " bytes");
 }
 
 }  // namespace

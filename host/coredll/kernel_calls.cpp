@@ -150,8 +150,8 @@ Handle CORE_SYSTEM_API CreateThread(void* attributes, Word, ThreadStartRoutine s
     if (start == nullptr)
         Refuse("CreateThread", "no start routine");
     if (flags != 0)
-        Refuse("CreateThread", "creation flags " + HexWord(flags) +
-                                   ": only 0 (run at once) is emulated");
+        Refuse("CreateThread",
+               "creation flags " + HexWord(flags) + ": only 0 (run at once) is emulated");
     auto* record = new ThreadStart{start, parameter};
     Handle thread = platform::StartThread(RunStartRoutine, record);
     if (thread == nullptr) {

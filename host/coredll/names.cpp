@@ -32,8 +32,8 @@ std::optional<std::string> ReadName(const char* call, const char* what, const Ch
                              (sizeof(Char) == 2 ? " (a narrow name passed as a wide one?)" : ""));
         narrow += static_cast<char>(unit);
     }
-    Refuse(call, std::string(what) + " has no end within " + std::to_string(kMaxPath) +
-                     " characters");
+    Refuse(call,
+           std::string(what) + " has no end within " + std::to_string(kMaxPath) + " characters");
 }
 
 void AddUtf8(std::string& text, std::uint32_t point)

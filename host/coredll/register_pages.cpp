@@ -15,19 +15,16 @@
 namespace coredll {
 namespace {
 
-// One run of pages mapped without access.
-struct Span {
-    std::uintptr_t start;   // in this process
-    std::uintptr_t length;  // whole pages
-    std::uintptr_t bus;     // what start stands for on the bus
-    std::uint32_t kernel;   // and the kernel address it stands for
-};
-
-// Spans are added at start-up, by one thread at a time, and read by the
-// trap handler on any thread: each is written before the count that
-// publishes it.
+// Spans are added by one thread at a time and read by the trap handler on
+// any thread, without a lock: the handler's lookups are the hottest path of
+// a register poll. An address of a window reaches the DLL as the result of
+// the VACopy that added its span, and from there whatever thread the DLL
+// hands it to, in the DLL's own order; the kernel's pages are added before
+// the DLL runs. So a thread that faults on an address sees its span, and a
+// relaxed count suffices (on an ARMv5 core an acquire would cost a call of
+// the kernel's barrier for every access).
 constexpr std::size_t kMostSpans = 16;
-Span spans[kMostSpans];
+RegisterSpan spans[kMostSpans];
 std::atomic<std::size_t> spanCount{0};
 std::mutex adding;
 
@@ -42,14 +39,14 @@ std::uintptr_t RoundUp(std::uintptr_t value)
     return (value + PageSize() - 1) & ~(PageSize() - 1);
 }
 
-bool AddSpan(const Span& span)
+bool AddSpan(const RegisterSpan& span)
 {
     std::lock_guard lock(adding);
     std::size_t count = spanCount.load(std::memory_order_relaxed);
     if (count == kMostSpans)
         return false;
     spans[count] = span;
-    spanCount.store(count + 1, std::memory_order_release);
+    spanCount.store(count + 1, std::memory_order_relaxed);
     return true;
 }
 
@@ -116,18 +113,25 @@ bool MapKernelRegisterPages(std::string& error)
     return true;
 }
 
-bool FindRegisterPlace(std::uintptr_t address, RegisterPlace& place)
+bool FindRegisterSpan(std::uintptr_t address, RegisterSpan& span)
 {
-    std::size_t count = spanCount.load(std::memory_order_acquire);
+    std::size_t count = spanCount.load(std::memory_order_relaxed);
     for (std::size_t i = 0; i < count; ++i) {
-        const Span& span = spans[i];
-        if (address - span.start < span.length) {
-            std::uintptr_t offset = address - span.start;
-            place = {span.bus + offset, static_cast<std::uint32_t>(span.kernel + offset)};
+        if (spans[i].Holds(address)) {
+            span = spans[i];
             return true;
         }
     }
     return false;
+}
+
+bool FindRegisterPlace(std::uintptr_t address, RegisterPlace& place)
+{
+    RegisterSpan span{};
+    if (!FindRegisterSpan(address, span))
+        return false;
+    place = span.PlaceOf(address);
+    return true;
 }
 
 }  // namespace coredll

@@ -28,7 +28,23 @@ struct RegisterPlace {
     std::uint32_t kernel;
 };
 
+// A run of these pages, and what its first byte stands for.
+struct RegisterSpan {
+    std::uintptr_t start;   // in this process
+    std::uintptr_t length;  // bytes, whole pages
+    std::uintptr_t bus;
+    std::uint32_t kernel;
+
+    bool Holds(std::uintptr_t address) const { return address - start < length; }
+    RegisterPlace PlaceOf(std::uintptr_t address) const
+    {
+        std::uintptr_t offset = address - start;
+        return {bus + offset, static_cast<std::uint32_t>(kernel + offset)};
+    }
+};
+
 // False for an address in none of these pages.
+bool FindRegisterSpan(std::uintptr_t address, RegisterSpan& span);
 bool FindRegisterPlace(std::uintptr_t address, RegisterPlace& place);
 
 }  // namespace coredll

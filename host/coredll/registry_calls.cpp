@@ -53,8 +53,7 @@ std::int32_t CORE_SYSTEM_API RegQueryValueExW(Handle key, const WideChar* name, 
                                               Word* type, std::uint8_t* data, Word* size)
 {
     CheckHandle("RegQueryValueExW", key, HandleKind::RegistryKey);
-    std::optional<std::string> value =
-        ReadWideName("RegQueryValueExW", "the value's name", name);
+    std::optional<std::string> value = ReadWideName("RegQueryValueExW", "the value's name", name);
     if (!value)
         Refuse("RegQueryValueExW", "no name: the key's default value is not emulated");
     if (reserved != nullptr)

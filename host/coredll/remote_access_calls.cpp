@@ -44,20 +44,24 @@ Word CORE_SYSTEM_API RasEnumConnections(void* connections, Word* size, Word* cou
     Word recordSize = 0;
     std::memcpy(&recordSize, connections, 4);
     if (recordSize != kRasConnectionSize || *size < kRasConnectionSize)
-        Refuse("RasEnumConnections",
-               "the first record's size word is " + std::to_string(recordSize) +
-                   " and the buffer " + std::to_string(*size) + " bytes; the handheld's RASCONN "
-                   "is " + std::to_string(kRasConnectionSize) + " bytes, and the buffer holds one "
-                   "at least");
+        Refuse("RasEnumConnections", "the first record's size word is " +
+                                         std::to_string(recordSize) + " and the buffer " +
+                                         std::to_string(*size) +
+                                         " bytes; the handheld's RASCONN "
+                                         "is " +
+                                         std::to_string(kRasConnectionSize) +
+                                         " bytes, and the buffer holds one "
+                                         "at least");
     Word room = *size;
     Word status = platform::EnumerateRemoteAccessConnections(connections, size, count);
     if (status != 0)
         return status;
     if (static_cast<std::uint64_t>(*count) * kRasConnectionSize > room)
-        Refuse("RasEnumConnections",
-               std::to_string(*count) + " connections do not fit a buffer of " +
-                   std::to_string(room) + " bytes, where the system answers "
-                   "ERROR_BUFFER_TOO_SMALL");
+        Refuse("RasEnumConnections", std::to_string(*count) +
+                                         " connections do not fit a buffer of " +
+                                         std::to_string(room) +
+                                         " bytes, where the system answers "
+                                         "ERROR_BUFFER_TOO_SMALL");
     auto* records = static_cast<std::uint8_t*>(connections);
     for (Word i = 0; i < *count; ++i)
         FillRecord(records + i * kRasConnectionSize, i);

@@ -28,17 +28,15 @@ void* memset(void* to, int byte, std::size_t size)
 }
 
 // One atomic step; the word as it was.
-std::int32_t CORE_SYSTEM_API InterlockedCompareExchange(std::int32_t* target,
-                                                       std::int32_t exchange,
-                                                       std::int32_t comparand)
+std::int32_t CORE_SYSTEM_API InterlockedCompareExchange(std::int32_t* target, std::int32_t exchange,
+                                                        std::int32_t comparand)
 {
     if (target == nullptr || reinterpret_cast<std::uintptr_t>(target) % 4 != 0)
-        Refuse("InterlockedCompareExchange",
-               "target " + HexWord(reinterpret_cast<std::uintptr_t>(target)) +
-                   " is no aligned 32-bit word");
+        Refuse("InterlockedCompareExchange", "target " +
+                                                 HexWord(reinterpret_cast<std::uintptr_t>(target)) +
+                                                 " is no aligned 32-bit word");
     std::int32_t seen = comparand;
-    __atomic_compare_exchange_n(target, &seen, exchange, false, __ATOMIC_SEQ_CST,
-                                __ATOMIC_SEQ_CST);
+    __atomic_compare_exchange_n(target, &seen, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
     return seen;
 }
 

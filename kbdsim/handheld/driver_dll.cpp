@@ -90,8 +90,8 @@ std::optional<DriverLibrary> LoadDriverDll(const std::string& path, std::string&
         return std::nullopt;
     }
     if (pe::CallEntry(image, pe::kProcessAttach) == 0) {
-        error = "the driver DLL " + path + " refused to load: " + kKeybdDriverEntryName +
-                " returned 0";
+        error =
+            "the driver DLL " + path + " refused to load: " + kKeybdDriverEntryName + " returned 0";
         return std::nullopt;
     }
     return library;
