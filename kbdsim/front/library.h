@@ -18,6 +18,10 @@ inline const std::vector<std::string> kLayouts = {"nordic", "nordic-dk", "brazil
 struct LibraryChoice {
     std::string layout = "nordic";  // one of kLayouts
     std::string driver;             // a library's path, which wins over the layout
+    // --layout was given. Beside a driver it names the layout the driver was
+    // built for: kbdsim then sets the handheld up, names keys and titles
+    // charts as for that layout, and refuses a driver that answers otherwise.
+    bool layoutNamed = false;
 };
 
 // The layouts as a sentence names them: "nordic, nordic-dk, brazil or latam".
@@ -31,10 +35,12 @@ void PrepareHandheldFor(const LibraryChoice& choice);
 // The library's path; ends kbdsim (exit 1) when the layout's is not found.
 std::string LibraryPath(const LibraryChoice& choice);
 
-// The library loaded; ends kbdsim (exit 1) when it cannot be.
-DriverLibrary Load(const std::string& path);
+// The library loaded; ends kbdsim (exit 1) when it cannot be, or when a
+// layout named beside a driver is not the one the driver answers as.
+DriverLibrary Load(const LibraryChoice& choice, const std::string& path);
 
-// The layout as messages name it: "nordic", or the library's file.
+// The layout as messages name it: "nordic", or the library's file when a
+// driver is given without a layout.
 std::string LayoutName(const LibraryChoice& choice, const std::string& path);
 
 // The layout as a chart's title names it: "kbdnordic: the Nordic layout", or

@@ -27,7 +27,7 @@ namespace {
 LayoutProbe ProbeHere(const LibraryChoice& choice, bool ways)
 {
     std::string path = LibraryPath(choice);
-    DriverLibrary library = Load(path);
+    DriverLibrary library = Load(choice, path);
     PrepareHandheldFor(choice);
     return ProbeLayout(library, LayoutTitle(choice, path), ways);
 }
@@ -113,7 +113,7 @@ std::size_t CheckScenario(const std::string& file, LayoutProbeProcess& layout, s
 void CheckScenarios(const LibraryChoice& library, const std::vector<std::string>& files)
 {
     std::string path = LibraryPath(library);
-    DriverLibrary loaded = Load(path);
+    DriverLibrary loaded = Load(library, path);
     PrepareHandheldFor(library);
     LayoutProbeProcess layout(loaded, LayoutName(library, path));
     std::string report;
