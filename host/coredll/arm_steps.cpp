@@ -164,56 +164,26 @@ Result AddWithCarry(std::uint32_t a, std::uint32_t b, bool carryIn)
         result = r;
         logical = false;
     };
+    // clang-format off
     switch (opcode) {
-        case 0x0:
-            result.value = a & b;
-            break;  // AND
-        case 0x1:
-            result.value = a ^ b;
-            break;  // EOR
-        case 0x2:
-            arithmetic(AddWithCarry(a, ~b, true));
-            break;  // SUB
-        case 0x3:
-            arithmetic(AddWithCarry(b, ~a, true));
-            break;  // RSB
-        case 0x4:
-            arithmetic(AddWithCarry(a, b, false));
-            break;  // ADD
-        case 0x5:
-            arithmetic(AddWithCarry(a, b, carry));
-            break;  // ADC
-        case 0x6:
-            arithmetic(AddWithCarry(a, ~b, carry));
-            break;  // SBC
-        case 0x7:
-            arithmetic(AddWithCarry(b, ~a, carry));
-            break;  // RSC
-        case 0x8:
-            result.value = a & b;
-            break;  // TST
-        case 0x9:
-            result.value = a ^ b;
-            break;  // TEQ
-        case 0xA:
-            arithmetic(AddWithCarry(a, ~b, true));
-            break;  // CMP
-        case 0xB:
-            arithmetic(AddWithCarry(a, b, false));
-            break;  // CMN
-        case 0xC:
-            result.value = a | b;
-            break;  // ORR
-        case 0xD:
-            result.value = b;
-            break;  // MOV
-        case 0xE:
-            result.value = a & ~b;
-            break;  // BIC
-        default:
-            result.value = ~b;
-            break;  // MVN
+        case 0x0: result.value = a & b; break;                   // AND
+        case 0x1: result.value = a ^ b; break;                   // EOR
+        case 0x2: arithmetic(AddWithCarry(a, ~b, true)); break;  // SUB
+        case 0x3: arithmetic(AddWithCarry(b, ~a, true)); break;  // RSB
+        case 0x4: arithmetic(AddWithCarry(a, b, false)); break;  // ADD
+        case 0x5: arithmetic(AddWithCarry(a, b, carry)); break;  // ADC
+        case 0x6: arithmetic(AddWithCarry(a, ~b, carry)); break; // SBC
+        case 0x7: arithmetic(AddWithCarry(b, ~a, carry)); break; // RSC
+        case 0x8: result.value = a & b; break;                   // TST
+        case 0x9: result.value = a ^ b; break;                   // TEQ
+        case 0xA: arithmetic(AddWithCarry(a, ~b, true)); break;  // CMP
+        case 0xB: arithmetic(AddWithCarry(a, b, false)); break;  // CMN
+        case 0xC: result.value = a | b; break;                   // ORR
+        case 0xD: result.value = b; break;                       // MOV
+        case 0xE: result.value = a & ~b; break;                  // BIC
+        default:  result.value = ~b; break;                      // MVN
     }
+    // clang-format on
     if (setFlags) {
         std::uint32_t flags = cpu.flags & (logical ? kFlagV : 0);
         flags |= (result.value & 0x80000000u) ? kFlagN : 0;
@@ -303,10 +273,10 @@ std::uint32_t RunArmSteps(ArmCpu& cpu, ArmCode code, ArmMemory& memory, unsigned
     std::uint32_t steps = 0;
     unsigned idle = 0;
     while (idle < idleLimit) {
-        std::uintptr_t offset = std::uintptr_t{cpu.r[kPc]} - code.start;
+        std::uint32_t offset = cpu.r[kPc] - code.address;
         if (offset >= code.size || offset % 4 != 0)
             break;
-        std::uint32_t instruction = *reinterpret_cast<const std::uint32_t*>(code.start + offset);
+        std::uint32_t instruction = code.words[offset / 4];
         ArmMemory::Outcome outcome = ArmMemory::Outcome::Memory;
         if (Step(cpu, instruction, memory, outcome) == ArmStep::Left)
             break;

@@ -47,10 +47,13 @@ enum class ArmStep {
 
 ArmStep StepArm(ArmCpu& cpu, std::uint32_t instruction, ArmMemory& memory);
 
-// Where steps fetch instructions: the DLL's image.
+// Where steps fetch instructions: the DLL's image, its words and the address
+// they lie at as the pc sees it (the same place, except in a test on another
+// processor).
 struct ArmCode {
-    std::uintptr_t start;
-    std::uint32_t size;
+    const std::uint32_t* words;
+    std::uint32_t address;
+    std::uint32_t size;  // bytes
 };
 
 // Steps on from cpu.r[15] while the pc stays in `code`, each instruction can

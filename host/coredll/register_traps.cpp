@@ -198,7 +198,9 @@ void OnFault(int, siginfo_t* info, void* context)
                                   ") in a form whose outcome ARM leaves open");
         return LetFaultHappen(pc, faulted);
     }
-    RunArmSteps(cpu, ArmCode{image.base, image.size}, memory, kStepsWithoutRegister);
+    ArmCode code{reinterpret_cast<const std::uint32_t*>(image.base),
+                 static_cast<std::uint32_t>(image.base), image.size};
+    RunArmSteps(cpu, code, memory, kStepsWithoutRegister);
 
     for (unsigned i = 0; i < 16; ++i)
         saved[i] = cpu.r[i];

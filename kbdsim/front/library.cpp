@@ -30,7 +30,7 @@ struct LayoutRow {
     const char* library;  // the built library: libkbd<library>.so
     const char* title;
     std::optional<std::uint32_t> letterSwitch;  // "NRDkbswitch" before the start, if any
-    LayoutMark marks[2];  // VK_OEM_5 and VK_OEM_6
+    LayoutMark marks[2];                        // VK_OEM_5 and VK_OEM_6
 };
 // clang-format off
 const LayoutRow kLayoutRows[] = {
@@ -79,11 +79,11 @@ void CheckAnswersAs(const LayoutRow& row, const DriverLibrary& library)
         std::uint32_t answer = CharacterAlone(library, mark.vk);
         if (answer == mark.character)
             continue;
-        Fail(kExitNoLibrary, "the driver library " + library.path + " does not answer as the " +
-                                 row.name + " layout: " + VirtualKeyName(mark.vk) + " gives " +
-                                 (answer == 0 ? std::string("no character")
-                                              : "'" + Utf8(answer) + "'") +
-                                 " where " + row.name + " gives '" + Utf8(mark.character) + "'");
+        Fail(kExitNoLibrary,
+             "the driver library " + library.path + " does not answer as the " + row.name +
+                 " layout: " + VirtualKeyName(mark.vk) + " gives " +
+                 (answer == 0 ? std::string("no character") : "'" + Utf8(answer) + "'") +
+                 " where " + row.name + " gives '" + Utf8(mark.character) + "'");
     }
 }
 
