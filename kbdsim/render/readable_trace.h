@@ -1,7 +1,7 @@
 // The trace as people read it. Two forms share this: in full (full_trace.h)
 // and brief (brief_trace.h). Both hold a key line back until the character
 // request that follows it at once, so that one line shows the event and
-// what it typed.
+// what it typed; a debug DLL's lines of the calls made meanwhile follow it.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +45,10 @@ protected:
     TraceWords words_;
 
 private:
+    std::string HeldDebugLines();
+
     std::optional<host::TraceRecord> heldKey_;  // a key line waiting for its character
+    std::vector<host::TraceRecord> heldDebug_;  // debug lines that came while it waited
 };
 
 }  // namespace kbdsim

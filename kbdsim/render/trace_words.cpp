@@ -398,7 +398,7 @@ std::string TraceWords::Describe(const host::TraceBody& body)
             [](const host::ModeLine& m) { return ModeText(m); },
             [&](const host::EscapeLine& e) { return EscapeText(e); },
             [](const host::MessageLine& m) { return MessageText(m); },
-            [](const host::DebugLine& d) { return "debug output: " + d.text; },
+            [](const host::DebugLine& d) { return d.text; },
         },
         body);
 }
