@@ -48,8 +48,7 @@ LONG WINAPI __real_RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LP
 LONG WINAPI __real_RegCloseKey(HKEY key);
 HDC WINAPI __real_GetDC(HWND window);
 int WINAPI __real_ReleaseDC(HWND window, HDC context);
-int WINAPI __real_ExtEscape(HDC context, int escape, int inSize, LPCSTR in, int outSize,
-                            LPSTR out);
+int WINAPI __real_ExtEscape(HDC context, int escape, int inSize, LPCSTR in, int outSize, LPSTR out);
 HWND WINAPI __real_FindWindowW(LPCWSTR className, LPCWSTR windowName);
 BOOL WINAPI __real_PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 DWORD WINAPI __real_RasEnumConnections(LPVOID connections, LPDWORD size, LPDWORD count);
@@ -424,13 +423,8 @@ LONG WINAPI __wrap_RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LP
 {
     LONG status = __real_RegQueryValueExW(key, name, reserved, type, data, size);
     Line line("RegQueryValueExW");
-    line.Pointer(key)
-        .Name(name)
-        .Pointer(reserved)
-        .Pointer(type)
-        .Pointer(data)
-        .Pointer(size)
-        .Result(static_cast<DWORD>(status));
+    line.Pointer(key).Name(name).Pointer(reserved).Pointer(type).Pointer(data).Pointer(size).Result(
+        static_cast<DWORD>(status));
     if (type != nullptr)
         line.ThenNumber("type", static_cast<long>(*type));
     if (size != nullptr)
