@@ -64,7 +64,7 @@ Word CORE_SYSTEM_API RasEnumConnections(void* connections, Word* size, Word* cou
                                          "ERROR_BUFFER_TOO_SMALL");
     auto* records = static_cast<std::uint8_t*>(connections);
     for (Word i = 0; i < *count; ++i)
-        FillRecord(records + i * kRasConnectionSize, i);
+        FillRecord(records + std::size_t{i} * kRasConnectionSize, i);
     return status;
 }
 
