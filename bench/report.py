@@ -109,6 +109,28 @@ def scaling_rows(path):
     ]
 
 
+def type_line_rows(path):
+    """One type line of 2 million characters beside the same text in lines
+    of 100: within 1.5 times their time."""
+    try:
+        benchmarks = json.loads(path.read_text()).get("benchmarks", [])
+    except (OSError, ValueError):
+        benchmarks = []
+    runs = {int(run["per_line"]): run for run in benchmarks
+            if run["name"].startswith("BM_KbdsimTypeLine/") and run.get("per_line")}
+    if len(runs) < 2:
+        return [("kbdsim one type line of 2M characters", "n/a", "", "", "", "")]
+    long_line, short = runs[max(runs)], runs[min(runs)]
+    ratio = long_line["seconds"] / short["seconds"]
+    return [
+        ("kbdsim one type line of 2M characters, seconds (vs in 100-character lines)",
+         number(long_line["seconds"], 2), number(short["seconds"], 2), f"{number(ratio, 2)}x",
+         "<= 1.5x", verdict(ratio <= 1.5)),
+        ("kbdsim one type line of 2M characters, peak MB (vs in 100-character lines)",
+         number(long_line["peak_mb"]), number(short["peak_mb"]), "", "", ""),
+    ]
+
+
 def fuzz_rows(path):
     """The handheld fuzzer's inputs per second beside the exports fuzzer's,
     when tools/bench.sh timed them."""
@@ -155,6 +177,7 @@ def rows(results, build, source):
     table.append(("kbdsim key events per second (simulated time)", number(rate, 0), "", "",
                   ">= 560,000", verdict(None if rate is None else rate >= 560000)))
     table.extend(scaling_rows(results / "simulation.json"))
+    table.extend(type_line_rows(results / "simulation.json"))
     table.extend(fuzz_rows(results / "fuzz.json"))
 
     for layout in LAYOUTS:

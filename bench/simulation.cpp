@@ -1,7 +1,8 @@
 // Simulation: how many key events kbdsim delivers per second of the machine's
 // time when it runs a long scenario in simulated time, start-up and library
-// loading included, the JSON trace written to a file; and how its time and
-// memory grow with the length of a script of random commands.
+// loading included, the JSON trace written to a file; how its time and
+// memory grow with the length of a script of random commands; and one type
+// line of 2 million characters beside the same text in short lines.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -254,6 +255,68 @@ BENCHMARK(BM_KbdsimRandomScript)
     ->Arg(10)
     ->UseManualTime()
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- one long line
+
+// The characters of the typing text: Nordic letters, digits, blanks and
+// punctuation, in UTF-8, each typed with a key or two.
+const std::vector<std::string> kTypingCharacters = {
+    "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p",
+    "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "A", "E", "S", "å", "ä", "ö",
+    "Å", "Ä", "Ö", "é", "0", "1", "7", ",", ".", "!", "?", " ", " ", " "};
+
+// About `characters` random characters, the same every time, written into
+// `script` as type lines of `perLine` characters each, quoted so that no
+// blank at an end is lost.
+void WriteTypeScript(const fs::path& script, std::size_t characters, std::size_t perLine)
+{
+    std::mt19937 random(19991231);
+    std::ofstream out(script);
+    for (std::size_t written = 0; written < characters;) {
+        out << "type \"";
+        for (std::size_t i = 0; i < perLine && written < characters; ++i, ++written)
+            out << kTypingCharacters[random() % kTypingCharacters.size()];
+        out << "\"\n";
+    }
+}
+
+// The same 2 million characters typed in one line, and in lines of 100:
+// a line's cost must grow with its length, so the one line takes about as
+// long as the many.
+void BM_KbdsimTypeLine(benchmark::State& state)
+{
+    constexpr std::size_t kCharacters = 2000000;
+    const auto perLine = static_cast<std::size_t>(state.range(0));
+    fs::path script =
+        fs::temp_directory_path() / ("kbd_bench_type_" + std::to_string(getpid()) + ".kbd");
+    WriteTypeScript(script, kCharacters, perLine);
+    double fastest = 0;
+    double largestPeak = 0;
+    for (auto _ : state) {
+        double elapsed = 0;
+        double peak = 0;
+        if (!RunKbdsim(script, &elapsed, &peak)) {
+            state.SkipWithError("kbdsim failed on the type script");
+            break;
+        }
+        state.SetIterationTime(elapsed);
+        if (fastest == 0 || elapsed < fastest)
+            fastest = elapsed;
+        largestPeak = std::max(largestPeak, peak);
+    }
+    fs::remove(script);
+    if (fastest > 0) {
+        state.counters["per_line"] = static_cast<double>(perLine);
+        state.counters["seconds"] = fastest;
+        state.counters["peak_mb"] = largestPeak / 1e6;
+    }
+}
+BENCHMARK(BM_KbdsimTypeLine)
+    ->Arg(2000000)
+    ->Arg(100)
+    ->UseManualTime()
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

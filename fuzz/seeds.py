@@ -256,6 +256,37 @@ def exports_seeds():
     }
 
 
+class Text:
+    """A seed of the script fuzzer: scenario text as it stands. Its first
+    line starts the long line the fuzzer makes, the rest is repeated after
+    it."""
+
+    def __init__(self, text):
+        self.text = text
+
+    def bytes(self):
+        return self.text.encode("utf-8")
+
+
+def script_seeds():
+    return {
+        "tap_labels": Text("tap\na ö ´ lshift VK_OEM_3 17 "),
+        "press_release": Text("press\nlshift rshift "),
+        "codes": Text("codes\n0x31 177 "),
+        "type_plain": Text("type\nSmörgåsbord é € Ø "),
+        "type_quoted": Text('type "\nab\\t\\x01\\u{E9}\\"'),
+        "expect_typed": Text('expect typed "\nÅsa '),
+        "expect_mode": Text("expect keystate capslock on\nx"),
+        "expect_trace": Text("expect trace full\nkey char spi "),
+        "trace_line": Text("|\n      0 ms  key 49 a  press    \"a\"  "),
+        "set_lines": Text("set\nletterswitch 1 spi fail 2 "),
+        "tounicode": Text("tounicode 0x41 0x80\nsize 3 nostate "),
+        "comment": Text("wait 5\n# a comment # "),
+        "bad_word": Text("tapp\nxyz "),
+        "howto": Text("howto\nabc é "),
+    }
+
+
 def write(folder, seeds):
     path = os.path.join(HERE, "corpus", folder)
     os.makedirs(path, exist_ok=True)
@@ -267,3 +298,4 @@ def write(folder, seeds):
 if __name__ == "__main__":
     write("handheld", handheld_seeds())
     write("exports", exports_seeds())
+    write("script", script_seeds())

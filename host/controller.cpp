@@ -16,6 +16,10 @@ namespace {
 // The GPIO lines and the SSP status bits the controller's path uses.
 constexpr std::uint32_t kBusyLine = 1u << 10;
 constexpr std::uint32_t kChipSelect = 1u << 25;
+
+// Reads of the port in one frame with no byte through: a working exchange
+// takes a few, a driver that polls for what never comes many more.
+constexpr std::uint32_t kStalledReads = 1000;
 constexpr std::uint32_t kTransmitNotFull = 0x2;
 constexpr std::uint32_t kReceiveNotEmpty = 0x4;
 
@@ -122,6 +126,7 @@ void Controller::SelectLocked()
         return;
     selected_ = true;
     phase_ = Phase::Command;
+    readsWithoutProgress_ = 0;
     frameSent_.clear();
     frameReceived_.clear();
 }
@@ -132,13 +137,24 @@ void Controller::DeselectLocked()
     if (!selected_)
         return;
     selected_ = false;
+    // A frame the driver ended while it polled a port that did not move: it
+    // gave up.
+    if (readsWithoutProgress_ >= kStalledReads && TracingLocked())
+        TraceLocked(StallLine{readsWithoutProgress_});
     if (TracingLocked())
         TraceLocked(FrameLine{frameSent_, frameReceived_});
 }
 
 // Noise on the receive line takes the place of a byte as soon as it is read.
+void Controller::CountReadLocked()
+{
+    if (selected_)
+        ++readsWithoutProgress_;
+}
+
 std::uint32_t Controller::ReadSspDataLocked()
 {
+    CountReadLocked();
     if (receiveFifo_.empty())
         return FaultsLocked().receiveNoise ? kNoise : 0;
     std::uint8_t value = receiveFifo_.front();
@@ -146,8 +162,9 @@ std::uint32_t Controller::ReadSspDataLocked()
     return value;
 }
 
-std::uint32_t Controller::ReadSspStatusLocked() const
+std::uint32_t Controller::ReadSspStatusLocked()
 {
+    CountReadLocked();
     const Faults& faults = FaultsLocked();
     std::uint32_t status = faults.transmitFull ? 0 : kTransmitNotFull;
     if (!receiveFifo_.empty() || faults.receiveNoise)
@@ -189,6 +206,7 @@ void Controller::ExchangeLocked(std::uint8_t onWire)
     std::uint8_t answer = AnswerLocked(received);
     frameSent_.push_back(received);
     frameReceived_.push_back(answer);
+    readsWithoutProgress_ = 0;
     receiveFifo_.push_back(Reverse(answer));
     busyReads_ = 1;
     Faults& faults = FaultsLocked();
@@ -199,6 +217,7 @@ void Controller::ExchangeLocked(std::uint8_t onWire)
 
 std::uint32_t Controller::ReadGpioLevelLocked()
 {
+    CountReadLocked();
     std::uint32_t level = selected_ ? 0 : kChipSelect;
     if (FaultsLocked().busyStuck) {
         level |= kBusyLine;

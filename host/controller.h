@@ -34,7 +34,7 @@ public:
 
     // ------------------------------------------------ the direct path, under the lock
     std::uint32_t ReadSspDataLocked();
-    std::uint32_t ReadSspStatusLocked() const;
+    std::uint32_t ReadSspStatusLocked();
     void WriteSspDataLocked(std::uint32_t value);
     std::uint32_t ReadGpioLevelLocked();
     void SetGpioLocked(std::uint32_t lines);
@@ -66,6 +66,7 @@ private:
     void ExchangeLocked(std::uint8_t onWire);
     void SelectLocked();
     void DeselectLocked();
+    void CountReadLocked();  // a read of the port
 
     ByteQueue held_;             // the codes for the driver, oldest first
     std::uint32_t setting_ = 0;  // the last keyboard setting received
@@ -76,9 +77,10 @@ private:
     std::uint32_t codesToClock_ = 0;  // codes the frame announced and has not clocked out yet
     std::uint8_t settingHigh_ = 0;    // a setting's first byte, until the second comes
     std::vector<std::uint8_t> frameSent_, frameReceived_;
-    ByteQueue receiveFifo_;              // in the port's bit order
-    int busyReads_ = 0;                  // the busy line stays high for this many reads
-    std::uint32_t writesOutOfTurn_ = 0;  // see WritesOutOfTurn()
+    std::uint32_t readsWithoutProgress_ = 0;  // in the frame, since its last byte went through
+    ByteQueue receiveFifo_;                   // in the port's bit order
+    int busyReads_ = 0;                       // the busy line stays high for this many reads
+    std::uint32_t writesOutOfTurn_ = 0;       // see WritesOutOfTurn()
 
     // The SPI read of the interrupt in service failed.
     bool readFailed_ = false;

@@ -2,7 +2,9 @@
 
 #include "host/fibers.h"
 
+#include <boost/context/fiber.hpp>
 #include <boost/context/protected_fixedsize_stack.hpp>
+#include <cstddef>
 #include <memory>
 #include <utility>
 
@@ -25,6 +27,30 @@
 #endif
 
 namespace host {
+namespace {
+
+// A stack as AddressSanitizer is told of it at a switch.
+struct StackBounds {
+    const void* bottom = nullptr;
+    std::size_t size = 0;
+};
+
+}  // namespace
+
+struct Fiber::Context {
+    boost::context::fiber Run(boost::context::fiber&& resumer);
+    void Suspend();
+
+    std::function<void()> body;
+    StackBounds stack;               // the fiber's own, known once fiber has allocated it
+    boost::context::fiber fiber;     // the fiber while switched out; empty while it runs
+    boost::context::fiber resumer;   // while it runs: where Suspend switches back to
+    StackBounds resumerStack;        // the resuming thread's, as the last switch found it
+    void* fakeStack = nullptr;       // AddressSanitizer's frames of the fiber while switched out
+    void* sanitizerFiber = nullptr;  // ThreadSanitizer's record of the fiber
+    void* resumerFiber = nullptr;    // ThreadSanitizer's record of the resuming thread
+};
+
 namespace {
 
 // A fiber's stack is mapped with an inaccessible page below it, so that an
@@ -83,51 +109,61 @@ void* CurrentSanitizerFiber()
 
 }  // namespace
 
-Fiber::Fiber(std::function<void()> body)
-    : body_(std::move(body)),
-      context_(std::allocator_arg, FiberStackAllocator(stack_),
-               [this](boost::context::fiber&& resumer) { return Run(std::move(resumer)); })
+Fiber::Fiber(std::function<void()> body) : context_(std::make_unique<Context>())
 {
+    Context& c = *context_;
+    c.body = std::move(body);
+    c.fiber = boost::context::fiber(
+        std::allocator_arg, FiberStackAllocator(c.stack),
+        [&c](boost::context::fiber&& resumer) { return c.Run(std::move(resumer)); });
 #if KBD_HOST_TSAN
-    sanitizerFiber_ = __tsan_create_fiber(0);
+    c.sanitizerFiber = __tsan_create_fiber(0);
 #endif
 }
 
+Fiber::~Fiber() = default;
+
 void Fiber::Resume()
 {
-    resumerFiber_ = CurrentSanitizerFiber();
+    Context& c = *context_;
+    c.resumerFiber = CurrentSanitizerFiber();
     void* fakeStack = nullptr;
-    BeginStackSwitch(&fakeStack, stack_, sanitizerFiber_);
-    context_ = std::move(context_).resume();
+    BeginStackSwitch(&fakeStack, c.stack, c.sanitizerFiber);
+    c.fiber = std::move(c.fiber).resume();
     EndStackSwitch(fakeStack, nullptr);
 }
 
 void Fiber::Suspend()
 {
-    BeginStackSwitch(&fakeStack_, resumerStack_, resumerFiber_);
-    resumer_ = std::move(resumer_).resume();
-    EndStackSwitch(fakeStack_, &resumerStack_);
+    context_->Suspend();
+}
+
+void Fiber::Context::Suspend()
+{
+    BeginStackSwitch(&fakeStack, resumerStack, resumerFiber);
+    resumer = std::move(resumer).resume();
+    EndStackSwitch(fakeStack, &resumerStack);
 }
 
 void Fiber::Retire()
 {
 #if KBD_HOST_TSAN
-    __tsan_destroy_fiber(sanitizerFiber_);
-    sanitizerFiber_ = nullptr;
+    __tsan_destroy_fiber(context_->sanitizerFiber);
+    context_->sanitizerFiber = nullptr;
 #endif
 }
 
-boost::context::fiber Fiber::Run(boost::context::fiber&& resumer)
+boost::context::fiber Fiber::Context::Run(boost::context::fiber&& from)
 {
-    EndStackSwitch(nullptr, &resumerStack_);
-    resumer_ = std::move(resumer);
-    body_();
+    EndStackSwitch(nullptr, &resumerStack);
+    resumer = std::move(from);
+    body();
     // An ended fiber switches away as a suspended one does and is never
     // resumed: returning would run its last frames' exits after
     // ThreadSanitizer was told of the switch, and unmap a stack under
     // AddressSanitizer.
     Suspend();
-    return std::move(resumer_);
+    return std::move(resumer);
 }
 
 }  // namespace host

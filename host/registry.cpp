@@ -69,6 +69,20 @@ std::uint32_t Registry::OpenCount()
     return opens_;
 }
 
+std::optional<std::vector<std::uint8_t>> Registry::Data(platform::RegistryRoot root,
+                                                        const std::string& path,
+                                                        const std::string& name)
+{
+    Guard lock;
+    auto key = keys_.find({root, Fold(path)});
+    if (key == keys_.end())
+        return std::nullopt;
+    auto value = key->second.find(Fold(name));
+    if (value == key->second.end())
+        return std::nullopt;
+    return value->second.data;
+}
+
 void Registry::SetLocked(platform::RegistryRoot root, const std::string& path,
                          const std::string& name, Value value)
 {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -25,6 +26,9 @@ public:
     void DeleteKey(platform::RegistryRoot root, const std::string& path);
     // How many registry keys have been opened since the last reset.
     std::uint32_t OpenCount();
+    // A value's data, or nothing when its key or the value is missing.
+    std::optional<std::vector<std::uint8_t>> Data(platform::RegistryRoot root,
+                                                  const std::string& path, const std::string& name);
 
     // ---------------------------------------------------------------- requests, under the lock
     std::int32_t OpenLocked(platform::RegistryRoot root, const char* path, platform::Handle* key);

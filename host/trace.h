@@ -54,6 +54,9 @@ struct EscapeLine {  // a display escape
     std::int32_t value;
     std::int32_t result;
 };
+struct StallLine {        // a frame the driver ended while the port made no progress
+    std::uint32_t reads;  // its reads of the port since the last byte went through
+};
 struct MessageLine {  // a window message
     std::uint32_t hwnd;
     std::string name;
@@ -65,8 +68,9 @@ struct DebugLine {  // a line of the driver's debug output (a debug build of its
     std::string text;
 };
 
-using TraceBody = std::variant<KeyLine, CharLine, CallLine, ThreadLine, AckLine, PulseLine, SpiLine,
-                               FrameLine, RegisterLine, ModeLine, EscapeLine, MessageLine, DebugLine>;
+using TraceBody =
+    std::variant<KeyLine, CharLine, CallLine, ThreadLine, AckLine, PulseLine, SpiLine, FrameLine,
+                 RegisterLine, ModeLine, EscapeLine, MessageLine, StallLine, DebugLine>;
 
 struct TraceRecord {
     std::uint64_t t;  // milliseconds since the run began

@@ -1,5 +1,5 @@
 // The parts of the PE/COFF image format that the loader reads, as the
-// format's public specification lays them out: little-endian fields at fixed
+// format's public documentation lays them out: little-endian fields at fixed
 // offsets, read byte by byte so that no structure's padding or alignment
 // matters.
 #pragma once

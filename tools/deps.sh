@@ -1,25 +1,38 @@
 #!/usr/bin/env bash
-# Installs from Debian's packages what is not there yet, for one of two uses:
-#   tools/deps.sh        everything the builds, the tests, the benchmarks and
-#                        the tools call (tools/test.sh), then fills the ARM
-#                        sysroot
-#   tools/deps.sh demo   only what the plain build of the driver libraries and
-#                        kbdsim needs (tools/demo.sh)
+# Installs from Debian's packages what is not there yet, for one of three uses:
+#   tools/deps.sh             everything the builds, the tests, the benchmarks
+#                             and the tools call (tools/test.sh), then fills
+#                             the ARM sysroot and installs the npm packages
+#   tools/deps.sh demo        only what the plain build of the driver libraries
+#                             and kbdsim needs (tools/demo.sh)
+#   tools/deps.sh playground  only what the WebAssembly build of the
+#                             playground needs (tools/playground.sh)
 # Every package a program or module comes from is named here; nothing is left
 # to another package's recommendations.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 profile=${1:-all}
 case $profile in
-  all | demo) ;;
-  *) echo "usage: tools/deps.sh [demo]" >&2; exit 2 ;;
+  all | demo | playground) ;;
+  *) echo "usage: tools/deps.sh [demo | playground]" >&2; exit 2 ;;
 esac
 
-# The compiler and the build tools; kbdsim(1) is written by a Python script.
-packages=(g++ cmake ninja-build python3)
-# What the emulated handheld and kbdsim link: Boost.Context (task switches),
-# CLI11 (the command line) and GNU readline (the live session).
-packages+=(libboost-context-dev libcli11-dev libreadline-dev)
+# The build tools; kbdsim(1) is written by a Python script, the playground's
+# page list by CMake.
+packages=(cmake ninja-build python3)
+if [ "$profile" != playground ]; then
+  # The compiler, and what the emulated handheld and kbdsim link:
+  # Boost.Context (task switches), CLI11 (the command line) and GNU readline
+  # (the live session).
+  packages+=(g++ libboost-context-dev libcli11-dev libreadline-dev)
+fi
+if [ "$profile" != demo ]; then
+  # The playground: Debian's emscripten (with its clang, lld, binaryen and
+  # acorn) builds the WebAssembly modules, and Node runs its tools and the
+  # modules' tests. A Node that came with its own npm keeps it.
+  packages+=(emscripten nodejs)
+  command -v npm >/dev/null || packages+=(npm)
+fi
 
 if [ "$profile" = all ]; then
   # The unit tests and the benchmarks, with libxkbcommon to compare typing
@@ -45,6 +58,8 @@ if [ "$profile" = all ]; then
   # 32-bit x86 process, built with -m32 (g++-12-multilib: gcc-multilib would
   # remove the ARM cross compilers).
   packages+=(python3-pefile g++-12-multilib)
+  # The browser that the playground's test drives.
+  packages+=(chromium)
 fi
 
 missing=()
@@ -61,7 +76,15 @@ if ((${#missing[@]})); then
     -o Dpkg::Options::=--force-unsafe-io "${missing[@]}" >/dev/null
 fi
 
-# The ARM build's own libraries, in a build-local sysroot.
+# The ARM build's own libraries, in a build-local sysroot; the playground
+# test's npm packages, as the lock file has them (playwright-core drives the
+# Chromium above: it downloads no browser of its own).
 if [ "$profile" = all ]; then
   bash tools/arm-sysroot.sh
+  lock=tests/playground/package-lock.json
+  installed=tests/playground/node_modules/.package-lock.json
+  if [ ! -f "$installed" ] || [ "$lock" -nt "$installed" ]; then
+    echo "installing the npm packages of tests/playground"
+    (cd tests/playground && npm ci --no-audit --no-fund --loglevel=error)
+  fi
 fi

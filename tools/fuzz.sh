@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (the fuzz preset: clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for KBD_FUZZ_SECONDS (default 60)
-# on a copy of its seed corpus in fuzz/corpus/, both at once. New inputs go to
+# on a copy of its seed corpus in fuzz/corpus/, all at once: the exports, the
+# handheld, and kbdsim's scenario language with its cost on long lines. New inputs go to
 # the copy, never into the repository. Fails when a target crashes, hangs or
 # breaks an invariant; the input that did it is left in build-fuzz/findings/
 # and belongs in the seed corpus once the driver is fixed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${KBD_FUZZ_SECONDS:-60}
-targets=(exports handheld)
+targets=(exports handheld script)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${targets[@]/%/_fuzzer}"

@@ -3,7 +3,8 @@
 # AddressSanitizer with UndefinedBehaviorSanitizer, and under ThreadSanitizer;
 # the device's DLLs, for the x86 stand-in and for the handheld's ARM core,
 # checked and loaded; then the 32-bit ARM build under qemu-arm; then the
-# bounded fuzz runs (tools/fuzz.sh).
+# playground's WebAssembly build with its tests under Node and in Chromium;
+# then the bounded fuzz runs (tools/fuzz.sh).
 # KBD_TEST_PRESETS="default" runs only the plain build; KBD_FUZZ_SECONDS=0
 # leaves the fuzz runs out.
 set -euo pipefail
@@ -13,8 +14,9 @@ presets=${KBD_TEST_PRESETS:-"default asan tsan"}
 # The device DLLs: built, checked, and loaded and called by the project's
 # PE loader (x86 as a 32-bit process, ARM under qemu-arm).
 [ -n "${KBD_TEST_PRESETS:-}" ] || presets="$presets windows device-arm"
-# The ARM suite, after the plain build whose kbdsim it compares traces with.
-[ -n "${KBD_TEST_PRESETS:-}" ] || presets+=" arm"
+# The ARM suite and the playground's, after the plain build whose kbdsim
+# they compare traces with.
+[ -n "${KBD_TEST_PRESETS:-}" ] || presets+=" arm wasm"
 passed=0
 failed=0
 log=$(mktemp)

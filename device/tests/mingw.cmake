@@ -16,16 +16,7 @@ add_custom_command(TARGET kbdstray POST_BUILD
 dll_tables_check(check kbdstray)
 
 
-expect_check_message(stray_import "imports Sleep from KERNEL32.dll, pulled in by [^\n]*stray_import.cpp")
-expect_check_message(stray_export "exports StrayExport, [^\n]*defined in [^\n]*stray_import.cpp")
-expect_check_message(entry_address "entry point is at RVA 0x[0-9a-f]+, not at KeybdDriverEntry")
-expect_check_message(subsystem "subsystem is 2 \\(Windows GUI\\); it must be 9 \\(Windows CE GUI\\)")
-expect_check_message(subsystem_version "subsystem version is 4\\.0; it must be 3\\.0")
-expect_check_message(os_version "OS version is 4\\.0; it must be 3\\.0")
-expect_check_message(characteristics
-  "DllCharacteristics are 0x0140 \\(DYNAMIC_BASE, NX_COMPAT\\); they must be 0")
-expect_check_message(relocations "has no base relocations; it must keep them")
-expect_check_message(tls "has a TLS directory; it must have none")
+expect_common_check_messages()
 expect_check_message(debug_information "carries debugging information \\([^)]*\\.debug_info")
 expect_check_message(symbols "carries [0-9]+ COFF symbols; the shipped DLL must carry none")
 expect_check_message(unused_section "has a section \\.eh_frame, which the driver does not use")

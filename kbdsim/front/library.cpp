@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <optional>
 
-#include "host/coredll/refusals.h"
 #include "host/handheld.h"
 #include "host/simulated_handheld.h"
 #include "kbdsim/front/exit.h"
@@ -118,17 +117,21 @@ std::string LibraryPath(const LibraryChoice& choice)
     return path;
 }
 
-DriverLibrary Load(const LibraryChoice& choice, const std::string& path)
+DriverLibrary Load(const std::string& path)
 {
-    coredll::SetRefusalHandler(
-        [](const std::string& message) { Fail(kExitDriverFault, "the driver DLL: " + message); });
     std::string error;
     std::optional<DriverLibrary> library = LoadDriverLibrary(path, error);
     if (!library)
         Fail(kExitNoLibrary, error);
-    if (!choice.driver.empty() && choice.layoutNamed)
-        CheckAnswersAs(RowOf(choice.layout), *library);
     return *library;
+}
+
+DriverLibrary Load(const LibraryChoice& choice, const std::string& path)
+{
+    DriverLibrary library = Load(path);
+    if (!choice.driver.empty() && choice.layoutNamed)
+        CheckAnswersAs(RowOf(choice.layout), library);
+    return library;
 }
 
 std::string LayoutName(const LibraryChoice& choice, const std::string& path)

@@ -35,8 +35,10 @@ void PrepareHandheldFor(const LibraryChoice& choice);
 // The library's path; ends kbdsim (exit 1) when the layout's is not found.
 std::string LibraryPath(const LibraryChoice& choice);
 
-// The library loaded; ends kbdsim (exit 1) when it cannot be, or when a
-// layout named beside a driver is not the one the driver answers as.
+// The library loaded; ends kbdsim (exit 1) when it cannot be.
+DriverLibrary Load(const std::string& path);
+// The same, and ends kbdsim (exit 1) when a layout named beside a driver is
+// not the one the driver answers as.
 DriverLibrary Load(const LibraryChoice& choice, const std::string& path);
 
 // The layout as messages name it: "nordic", or the library's file when a

@@ -5,43 +5,75 @@
 #include <fstream>
 #include <variant>
 
+#include "kbdsim/language/expect_lines.h"
 #include "kbdsim/language/parse_line.h"
 #include "kbdsim/layout/key_labels.h"
 #include "kbdsim/layout/typing.h"
 #include "kbdsim/render/chart_svg.h"
 #include "kbdsim/render/layout_text.h"
 #include "kbdsim/text/visible.h"
+#include "kbdsim/text/words.h"
 
 namespace kbdsim {
 
-LineRunner::Outcome LineRunner::RunLine(std::string_view line)
+LineRunner::Outcome LineRunner::RunLine(std::string_view line, int number)
 {
     ParsedLine parsed = ParseLine(line, dialect_, &keys_);
-    KeyboardState state = simulator_.State();
+    bool traceLine = parsed.command && std::holds_alternative<TraceLineCommand>(*parsed.command);
+    // Any other line ends the block above it, before it runs.
+    std::vector<Failure> failures;
+    if (!traceLine && block_)
+        failures = CloseBlock();
+    // The keyboard's state matters to a type line alone, which is planned
+    // from it; reading it for every line would cost a long script dearly.
+    const auto* handheld =
+        parsed.command ? std::get_if<HandheldCommand>(&*parsed.command) : nullptr;
+    bool typing = handheld != nullptr && std::holds_alternative<TypeCommand>(*handheld);
+    KeyboardState state = typing ? simulator_.State() : KeyboardState{};
     std::string error = PrepareLine(parsed, layout_, state);
     if (!error.empty())
-        return {error, false, ""};
+        return {error, false, failures};
     if (!parsed.command) {
         NoCommand(line);
-        return {"", false, ""};
+        return {"", false, failures};
+    }
+    lineNumber_ = number;
+    line_ = line;
+    failures_.clear();
+    lineError_.clear();
+    if (traceLine) {
+        parsed.row->effect(*this, *parsed.command);
+        return {lineError_, false, {}};
     }
     BeforeCommand(line);
-    failed_.clear();
     parsed.row->effect(*this, *parsed.command);
     output_.CommandDone();
     // Whatever was planned, what came is what counts.
-    error = CheckTypeLine(*parsed.command, state);
+    CheckTypeLine(*parsed.command, state);
     AfterCommand();
-    return {error, true, failed_};
+    failures.insert(failures.end(), failures_.begin(), failures_.end());
+    return {"", true, failures};
 }
 
-std::string LineRunner::CheckTypeLine(const Command& command, const KeyboardState& state)
+std::vector<LineRunner::Failure> LineRunner::Finish()
+{
+    return block_ ? CloseBlock() : std::vector<Failure>{};
+}
+
+void LineRunner::Failed(std::string message)
+{
+    failures_.push_back({lineNumber_, std::move(message) + "\n    " + VisibleText(line_, 200)});
+}
+
+void LineRunner::CheckTypeLine(const Command& command, const KeyboardState& state)
 {
     const auto* handheld = std::get_if<HandheldCommand>(&command);
     const auto* type = handheld ? std::get_if<TypeCommand>(handheld) : nullptr;
     if (type == nullptr)
-        return "";
-    return CheckTyped(type->text, simulator_.TypeDelivered(), state);
+        return;
+    std::string failure = CheckTyped(type->text, simulator_.CommandDelivered(), state);
+    if (!failure.empty())
+        Failed(failure);
 }
 
 void LineRunner::RunOnHandheld(const HandheldCommand& command)
@@ -54,31 +86,35 @@ void LineRunner::End()
     ended_ = true;
 }
 
-const LayoutProbe* LineRunner::ProbeOrSay(bool withModes)
+const LayoutProbe* LineRunner::ProbeOrSay(const KeyboardState* state)
 {
-    const LayoutProbe* probe = withModes ? layout_.GetWithModes() : layout_.Get();
+    const LayoutProbe* probe = state ? ProbeFor(layout_, *state) : layout_.Get();
     if (probe == nullptr)
         Say("error: " + layout_.Error() + "\n");
     return probe;
 }
 
-void LineRunner::HowToType(const std::vector<std::uint32_t>& characters)
+void LineRunner::HowToType(const std::vector<std::string>& words)
 {
+    std::vector<std::uint32_t> characters;
+    for (const std::string& word : words) {
+        std::vector<std::uint32_t> more = CharactersAskedFor(word);
+        characters.insert(characters.end(), more.begin(), more.end());
+    }
     KeyboardState state = simulator_.State();
-    bool modesOn = IndexOf(ModesOf(state)) != 0;
-    if (const LayoutProbe* probe = ProbeOrSay(modesOn))
-        Say(HowToNow(*probe, characters, state));
+    if (const LayoutProbe* probe = ProbeOrSay(&state))
+        Say(HowToNow(*probe, characters, state) + SplitWordsNote(words));
 }
 
-// The ways with the modes that are on now; with none on, as kbdsim howto
-// says them.
+// The ways with the modes that are on now; in the modes of the layout as it
+// was set up, as kbdsim howto says them.
 std::string LineRunner::HowToNow(const LayoutProbe& probe,
                                  const std::vector<std::uint32_t>& characters,
                                  const KeyboardState& state)
 {
     TypingModes modes = ModesOf(state);
     std::string heading = StateText(state);
-    if (heading.empty())
+    if (InProbeModes(probe, state) && !state.altGrLock)
         return HowTo(probe, characters);
     LayoutProbe now = probe;
     now.ways = WaysIn(probe, modes);
@@ -108,38 +144,142 @@ void LineRunner::DrawChart(const std::string& path)
 
 namespace {
 
-struct ModeName {
-    ExpectCommand::What what;
-    const char* name;
-    bool ReportedModes::*on;
-};
-constexpr ModeName kModeNames[] = {
-    {ExpectCommand::What::CapsLock, "Caps Lock", &ReportedModes::capsLock},
-    {ExpectCommand::What::AltGrLock, "the AltGr lock", &ReportedModes::altGrLock},
-    {ExpectCommand::What::NumericOverlay, "the numeric overlay", &ReportedModes::numericOverlay},
-};
-
 const char* OnOff(bool on)
 {
     return on ? "on" : "off";
 }
 
+// A trace line as a message shows it: without the blanks that start it.
+std::string Shown(std::string_view line)
+{
+    std::size_t start = line.find_first_not_of(' ');
+    return VisibleText(start == std::string_view::npos ? "" : line.substr(start), 200);
+}
+
+// Two trace lines read alike when their words do: blanks line columns up
+// and count for nothing.
+bool SameWords(std::string_view a, std::string_view b)
+{
+    return SplitWords(a) == SplitWords(b);
+}
+
+constexpr const char* kUpdateHint = "kbdsim check --update FILE writes the block from a run";
+
 }  // namespace
 
 void LineRunner::Expect(const ExpectCommand& command)
 {
-    if (command.what == ExpectCommand::What::Typed) {
-        std::vector<std::uint32_t> typed = simulator_.TakeTypedSinceMark();
-        if (typed != command.text)
-            failed_ = "expected typed " + QuotedText(command.text) + ", but " + QuotedText(typed) +
-                      " was typed";
+    switch (command.what) {
+        case ExpectCommand::What::Typed: {
+            std::vector<std::uint32_t> typed = simulator_.TakeTypedSinceMark();
+            if (typed != command.text)
+                Failed("expect typed: " + QuotedText(command.text) + " was expected, but " +
+                       QuotedText(typed) + " was typed");
+            return;
+        }
+        case ExpectCommand::What::Mode:
+            ExpectMode(command);
+            return;
+        case ExpectCommand::What::Trace: {
+            OpenBlock block;
+            block.line = lineNumber_;
+            if (blockTrace_ != nullptr) {
+                BlockTrace::Taken taken = blockTrace_->Take(command.form, command.kinds);
+                block.actual = std::move(taken.lines);
+                block.dropped = taken.dropped;
+            }
+            block_ = std::move(block);
+            return;
+        }
+    }
+}
+
+void LineRunner::ExpectMode(const ExpectCommand& command)
+{
+    const ExpectModeRow& row = ExpectModeRowOf(command.mode);
+    std::string expect = "expect " + std::string(row.words) + " " + OnOff(command.on) + ": ";
+    bool keyState = simulator_.State().capsLock;
+    if (command.mode == ExpectedMode::KeyStateCapsLock) {
+        if (keyState != command.on)
+            Failed(expect + std::string(row.name) + " is " + OnOff(keyState) + " " +
+                   std::string(row.source));
         return;
     }
-    ReportedModes state = simulator_.Reported();
-    for (const ModeName& mode : kModeNames)
-        if (mode.what == command.what && state.*mode.on != command.on)
-            failed_ = std::string("expected ") + mode.name + " " + OnOff(command.on) +
-                      ", but the driver last reported it " + OnOff(state.*mode.on);
+    ReportedModes reported = simulator_.Reported();
+    std::optional<bool> now = command.mode == ExpectedMode::CapsLock    ? reported.capsLock
+                              : command.mode == ExpectedMode::AltGrLock ? reported.altGrLock
+                                                                        : reported.numericOverlay;
+    // A mode never reported is off as far as anyone was told.
+    if (now.value_or(false) == command.on)
+        return;
+    if (now) {
+        Failed(expect + std::string(row.name) + " is " + OnOff(*now) + ", " +
+               std::string(row.source));
+        return;
+    }
+    std::string message =
+        expect + "the driver never reported " + std::string(row.name) +
+        " (no report comes while \"QZU1:\" is absent or before the mode first changes)";
+    if (command.mode == ExpectedMode::CapsLock)
+        message += "; the windowing subsystem's key state has it " + std::string(OnOff(keyState)) +
+                   " (expect keystate capslock asks that)";
+    Failed(message);
+}
+
+void LineRunner::TraceBlockLine(const std::string& text)
+{
+    if (!block_) {
+        lineError_ =
+            "a | line stands in an expect trace block: right after an expect trace line or "
+            "another | line";
+        return;
+    }
+    block_->expected.emplace_back(lineNumber_, text);
+}
+
+std::vector<LineRunner::Failure> LineRunner::CloseBlock()
+{
+    OpenBlock block = std::move(*block_);
+    block_.reset();
+    if (block.dropped > 0)
+        return {{block.line, "expect trace: the trace since the block before holds " +
+                                 std::to_string(block.dropped + block.actual.size()) +
+                                 " lines, more than the " + std::to_string(BlockTrace::kKeptLines) +
+                                 " a block is compared with: put a block nearer"}};
+    if (keptBlocks_ != nullptr) {
+        keptBlocks_->push_back({block.line, std::move(block.actual)});
+        return {};
+    }
+    if (blockTrace_ == nullptr)
+        return {};
+    const std::vector<std::string>& actual = block.actual;
+    const auto& expected = block.expected;
+    std::size_t same = 0;
+    while (same < actual.size() && same < expected.size() &&
+           SameWords(actual[same], expected[same].second))
+        ++same;
+    if (same == actual.size() && same == expected.size())
+        return {};
+    auto more = [](std::size_t n) {
+        return n == 1 ? std::string("1 line") : std::to_string(n) + " lines";
+    };
+    if (same < actual.size() && same < expected.size())
+        return {{expected[same].first,
+                 "expect trace: line " + std::to_string(same + 1) + " of the block (of " +
+                     std::to_string(expected.size()) + ") is not what the trace holds there (" +
+                     std::to_string(actual.size()) +
+                     " lines)\n    expected: " + Shown(expected[same].second) +
+                     "\n    traced:   " + Shown(actual[same]) + "\n    (" + kUpdateHint + ")"}};
+    if (same == actual.size())
+        return {{expected[same].first, "expect trace: the trace holds " + more(actual.size()) +
+                                           ", the block " + std::to_string(expected.size()) +
+                                           ": nothing was traced for this line on" +
+                                           "\n    expected: " + Shown(expected[same].second) +
+                                           "\n    (" + kUpdateHint + ")"}};
+    int where = expected.empty() ? block.line : expected.back().first;
+    return {{where, "expect trace: the block ends here, but the trace holds " +
+                        more(actual.size() - same) + " more, from\n    traced:   " +
+                        Shown(actual[same]) + "\n    (" + kUpdateHint + ")"}};
 }
 
 }  // namespace kbdsim

@@ -54,6 +54,8 @@ struct LiveState {
     Pending pending;
     bool done = false;  // the input ended, or a line ended the session
     std::string historyFile;
+    int lineNumber = 0;  // of the lines entered
+    std::string prompt;  // readline keeps a pointer to it
 };
 
 LiveState* current = nullptr;
@@ -170,13 +172,14 @@ public:
         LineRunner::RunOnHandheld(command);
         inWait = 0;
         waited_ = wait;
+        ranOnHandheld_ = true;
     }
 
 private:
     void BeforeCommand(std::string_view) override
     {
-        typedBefore_ = simulator_.TypedText().size();
         waited_ = false;
+        ranOnHandheld_ = false;
         output_.CommandStarts();
         // Trace that arrived while the prompt waited goes out first.
         std::string earlier = TakePending();
@@ -187,28 +190,31 @@ private:
     {
         if (waited_ && stopWait.load(std::memory_order_relaxed))
             Say("the wait ended early (Ctrl-C)\n");
-        // The text so far, whenever a command added to it, so that it need
-        // not be picked out of the trace.
-        std::vector<std::uint32_t> typed = simulator_.TypedText();
-        if (!live_.json && typed.size() != typedBefore_)
-            Say(Paint(live_, "typed so far: " + QuotedText(typed)) + "\n");
+        // What the command typed, so that it need not be picked out of the
+        // trace; a long run of it is cut.
+        std::vector<std::uint32_t> typed = simulator_.CommandDelivered();
+        if (!live_.json && ranOnHandheld_ && !typed.empty())
+            Say(Paint(live_, "typed " + CutQuotedText(typed, kShownTyped)) + "\n");
     }
 
     void NoCommand(std::string_view) override {}
 
+    // What a command typed is shown up to this many characters.
+    static constexpr std::size_t kShownTyped = 200;
+
     LiveSession& live_;
-    std::size_t typedBefore_ = 0;  // the length of the typed text before the command
-    bool waited_ = false;          // the command was a wait
+    bool waited_ = false;         // the command was a wait
+    bool ranOnHandheld_ = false;  // the command ran on the simulated handheld
 };
 
 // A bad line says what is wrong, and the session goes on.
 void RunLine(const std::string& line)
 {
-    LineRunner::Outcome outcome = current->lines->RunLine(line);
+    LineRunner::Outcome outcome = current->lines->RunLine(line, ++current->lineNumber);
+    for (const LineRunner::Failure& failure : outcome.failures)
+        Tell("check failed: " + failure.message + "\n");
     if (!outcome.error.empty())
         Tell("error: " + outcome.error + "\n");
-    if (!outcome.failed.empty())
-        Tell("expect failed: " + outcome.failed + "\n");
     if (current->lines->Ended())
         current->done = true;
 }
@@ -235,6 +241,28 @@ void ReleaseHeldKeys()
     rl_redisplay();
 }
 
+// The prompt, with the modes that are on: "kbdsim (Caps Lock, AltGr lock)> ".
+std::string Prompt()
+{
+    KeyboardState state = current->live->simulator.State();
+    std::string modes;
+    auto add = [&](bool on, const char* name) {
+        if (on)
+            modes += (modes.empty() ? "" : ", ") + std::string(name);
+    };
+    add(state.capsLock, "Caps Lock");
+    add(state.altGrLock, "AltGr lock");
+    add(state.numericOverlay, "overlay");
+    add(state.letterSwitch != 0, "letter switch");
+    return modes.empty() ? "kbdsim> " : "kbdsim (" + modes + ")> ";
+}
+
+void ShowPrompt()
+{
+    current->prompt = Prompt();
+    rl_set_prompt(current->prompt.c_str());
+}
+
 void OnLine(char* text)
 {
     atPrompt = 0;
@@ -252,10 +280,12 @@ void OnLine(char* text)
             add_history(line.c_str());
     }
     RunLine(line);
-    if (current->done)
+    if (current->done) {
         rl_callback_handler_remove();
-    else
-        atPrompt = 1;
+        return;
+    }
+    ShowPrompt();
+    atPrompt = 1;
 }
 
 // ---------------------------------------------------------------- completion
@@ -286,7 +316,7 @@ std::vector<std::string> CompletionWords(const std::vector<std::string_view>& be
     }
     for (const CommandRow& row : CommandTable())
         if (row.name == before[0] && row.complete != nullptr)
-            return row.complete(before.size());
+            return row.complete({before.begin() + 1, before.end()});
     return {};
 }
 
@@ -313,6 +343,7 @@ void RunLiveSession(LiveSession live)
     LiveState session;
     session.live = &live;
     LiveLines lines(live);
+    lines.CompareTraceWith(live.blocks);
     session.lines = &lines;
 
     int wake[2];
@@ -345,7 +376,8 @@ void RunLiveSession(LiveSession live)
     interruptWake = wake[1];
     live.simulator.InterruptibleWaits(&stopWait);
     std::signal(SIGINT, OnInterrupt);
-    rl_callback_handler_install("kbdsim> ", OnLine);
+    session.prompt = Prompt();
+    rl_callback_handler_install(session.prompt.c_str(), OnLine);
     atPrompt = 1;
 
     while (!session.done) {
@@ -361,6 +393,8 @@ void RunLiveSession(LiveSession live)
             interrupted = 0;
             ClearTheLine();
             ReleaseHeldKeys();
+            ShowPrompt();
+            rl_redisplay();
         }
         if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
             rl_callback_read_char();
@@ -368,6 +402,8 @@ void RunLiveSession(LiveSession live)
     atPrompt = 0;
     rl_callback_handler_remove();
     std::signal(SIGINT, SIG_DFL);
+    for (const LineRunner::Failure& failure : lines.Finish())
+        Tell("check failed: " + failure.message + "\n");
 
     if (!session.historyFile.empty()) {
         write_history(session.historyFile.c_str());

@@ -6,6 +6,7 @@
 
 #include "kbdsim/handheld/simulator.h"
 #include "kbdsim/layout/probe_process.h"
+#include "kbdsim/render/block_trace.h"
 #include "kbdsim/render/trace_output.h"
 
 namespace kbdsim {
@@ -18,6 +19,7 @@ struct LiveSession {
     bool json = false;
     bool realtime = false;
     bool colour = false;
+    BlockTrace* blocks = nullptr;  // where expect trace blocks find the trace
 };
 
 // Runs the session until `quit` or the end of input. A bad line prints what

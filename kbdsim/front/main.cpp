@@ -8,7 +8,7 @@
 //   kbdsim howto CHAR... [--layout NAME | --driver PATH] [--json]
 //   kbdsim keys [--layout NAME | --driver PATH] [--json]
 //   kbdsim plan SCRIPT... [--layout NAME | --driver PATH]
-//   kbdsim check SCRIPT... [--layout NAME | --driver PATH]
+//   kbdsim check [--update] SCRIPT... [--layout NAME | --driver PATH]
 //
 // The command line is declared here; once it is read, the first command given
 // (in the order below) runs, and with none the scenario.
@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "kbdsim/front/check_scenarios.h"
 #include "kbdsim/front/exit.h"
 #include "kbdsim/front/library.h"
 #include "kbdsim/front/script_runner.h"
@@ -272,7 +273,7 @@ bool AsksForHelpByWord(int argc, char** argv)
                  "       kbdsim howto CHAR... [--layout NAME | --driver PATH] [--json]\n"
                  "       kbdsim keys [--layout NAME | --driver PATH] [--json]\n"
                  "       kbdsim plan SCRIPT... [--layout NAME | --driver PATH]\n"
-                 "       kbdsim check SCRIPT... [--layout NAME | --driver PATH]\n"
+                 "       kbdsim check [--update] SCRIPT... [--layout NAME | --driver PATH]\n"
                  "       kbdsim --version\n",
                  "", kbdsim::ScenarioHelp());
 
@@ -354,22 +355,46 @@ bool AsksForHelpByWord(int argc, char** argv)
     plan.run = [&](const LibraryChoice& library) { kbdsim::WriteTestPlans(library, planScripts); };
 
     std::vector<std::string> checkScripts;
+    bool update = false;
     Command check;
     AddCommand(app, check, "check",
-               "read scenario files and report every bad line, running none (kbdsim check --help)");
+               "read scenario files and report every bad line, running none, or with --update "
+               "run them and write their expect trace blocks (kbdsim check --help)");
     check.app->add_option("scripts", checkScripts, "the scenario files")
         ->option_text("SCRIPT...")
         ->required();
+    check.app->add_flag("--update", update,
+                        "run each file and write its expect trace blocks from what it traced");
     DescribeHelp(
         *check.app,
-        "Usage: kbdsim check SCRIPT... [--layout nordic|nordic-dk|brazil|latam | --driver PATH]\n",
-        "kbdsim check: every bad line of the scenario files, none of them run.",
+        "Usage: kbdsim check SCRIPT... [--layout nordic|nordic-dk|brazil|latam | --driver PATH]\n"
+        "       kbdsim check --update SCRIPT... [--layout NAME | --driver PATH]\n",
+        "kbdsim check: every bad line of the scenario files, none of them run; with --update,\n"
+        "each file run and its expect trace blocks written from what it traced.",
         "\nEach line is read as kbdsim would read it before running it: an unknown command or\n"
-        "key, a bad number, a type line with a character that the layout cannot type. Every\n"
-        "bad line is reported as FILE:LINE, then the count. Exit status 0 when there is none,\n"
-        "2 otherwise. Example: kbdsim check examples/*.kbd --layout brazil");
+        "key, a bad number, a type line with a character that the layout cannot type or while\n"
+        "the lines above hold a key down, a | line outside an expect trace block. Every bad\n"
+        "line is reported as FILE:LINE, then the count. A key number 0..9 in press, release or\n"
+        "tap is told as a warning: a number is always a key number, and keys 1..9 are Esc and\n"
+        "chord keys; the digits are digit0..digit9.\n"
+        "\nEach file is read on its own layout: the one --layout or --driver gives, else the\n"
+        "layout of its name, NAME.LAYOUT.kbd (tests.latam.kbd), else of its folder,\n"
+        "LAYOUT/NAME.kbd, else nordic.\n"
+        "\n--update runs each file, in a process of its own, and writes each expect trace\n"
+        "block's | lines from what the run traced since the block before (an expect trace line\n"
+        "with no | lines is filled): review the change with git diff. A file with a bad line is\n"
+        "left as it was; other checks (expect lines, type lines) are told as a run tells them.\n"
+        "\nExit status: 0 no bad line (warnings allowed), and with --update every file updated\n"
+        "and its other checks held; 1 with --update, another check failed; 2 a bad line, or a\n"
+        "file that cannot be read or written.\n"
+        "\nExamples:\n"
+        "  kbdsim check examples/*.kbd --layout brazil     every bad line of the examples\n"
+        "  kbdsim check --update tests/scenarios/*/*.kbd   the scenarios' blocks written anew\n");
     check.run = [&](const LibraryChoice& library) {
-        kbdsim::CheckScenarios(library, checkScripts);
+        bool given = mainLibrary.Given() || check.libraryOptions.Given();
+        if (update)
+            kbdsim::UpdateScenarios(library, given, checkScripts);
+        kbdsim::CheckScenarios(library, given, checkScripts);
     };
 
     // The first command given, in this order; none for the scenario.

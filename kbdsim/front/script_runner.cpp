@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -20,7 +21,9 @@
 #include "kbdsim/front/line_runner.h"
 #include "kbdsim/front/live.h"
 #include "kbdsim/handheld/simulator.h"
+#include "kbdsim/language/expect_lines.h"
 #include "kbdsim/layout/probe_process.h"
+#include "kbdsim/render/block_trace.h"
 #include "kbdsim/render/trace_output.h"
 #include "kbdsim/text/visible.h"
 
@@ -72,17 +75,34 @@ private:
     }
 };
 
+// Each failed check on standard error, after the trace so far.
+void Tell(const std::string& scriptName, const std::vector<LineRunner::Failure>& failures)
+{
+    if (failures.empty())
+        return;
+    std::fflush(stdout);
+    for (const LineRunner::Failure& failure : failures) {
+        std::string note = "kbdsim: " + scriptName + ":" + std::to_string(failure.line) + ": " +
+                           failure.message + "\n";
+        std::fwrite(note.data(), 1, note.size(), stderr);
+    }
+}
+
 [[noreturn]] void RunScript(std::istream& input, const std::string& scriptName,
-                            Simulator& simulator, LayoutProbeProcess& layout, TraceOutput& output)
+                            Simulator& simulator, LayoutProbeProcess& layout, TraceOutput& output,
+                            BlockTrace* blocks)
 {
     ScriptLines lines(simulator, layout, output);
+    lines.CompareTraceWith(blocks);
     std::string line;
     bool ranAny = false;
-    int failedExpectations = 0;
+    std::size_t failed = 0;
     for (int number = 1; std::getline(input, line); ++number) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        LineRunner::Outcome outcome = lines.RunLine(line);
+        LineRunner::Outcome outcome = lines.RunLine(line, number);
+        Tell(scriptName, outcome.failures);
+        failed += outcome.failures.size();
         if (!outcome.error.empty()) {
             output.CommandDone();
             // What was typed up to the bad line is part of what the run shows.
@@ -91,28 +111,37 @@ private:
                                     "\n    " + VisibleText(line, 200));
         }
         ranAny = ranAny || outcome.ran;
-        if (!outcome.failed.empty()) {
-            ++failedExpectations;
-            std::fflush(stdout);
-            std::string note = "kbdsim: " + scriptName + ":" + std::to_string(number) + ": " +
-                               outcome.failed + "\n    " + VisibleText(line, 200) + "\n";
-            std::fwrite(note.data(), 1, note.size(), stderr);
-        }
     }
     if (input.bad())
         Fail(kExitBadInput, "cannot read the scenario " + scriptName);
+    std::vector<LineRunner::Failure> last = lines.Finish();
+    Tell(scriptName, last);
+    failed += last.size();
     if (!ranAny) {
         std::fflush(stdout);
         std::string note = "kbdsim: " + scriptName + " holds no commands: nothing ran\n";
         std::fwrite(note.data(), 1, note.size(), stderr);
     }
     output.End(simulator.TypedText());
-    if (failedExpectations > 0)
-        Fail(kExitExpectationFailed,
-             std::to_string(failedExpectations) +
-                 (failedExpectations == 1 ? " expect line" : " expect lines") + " of " +
-                 scriptName + " failed");
+    if (failed > 0)
+        Fail(kExitCheckFailed, std::to_string(failed) + (failed == 1 ? " check" : " checks") +
+                                   " of " + scriptName + " failed");
     Exit(kExitRanToEnd);
+}
+
+// Whether a scenario file holds an expect trace block: only then is the
+// trace drawn for blocks as well. A file is read once more for it, from
+// the start; a stream that is no file may hold one anywhere.
+bool MayHoldTraceBlocks(std::istream& input, bool isFile)
+{
+    if (!isFile)
+        return true;
+    bool found = false;
+    for (std::string line; !found && std::getline(input, line);)
+        found = StartsTraceBlock(line);
+    input.clear();
+    input.seekg(0);
+    return found;
 }
 
 }  // namespace
@@ -167,20 +196,27 @@ void RunScenario(const ScenarioOptions& options)
     // The typed text is shown whole by the readable trace and the live
     // session, and checked by expect lines; the JSON trace shows none of it.
     Simulator simulator(library, options.json ? TypedTextKept::SinceMark : TypedTextKept::Whole);
-    host::SetTraceListener([&output, &simulator](const host::TraceRecord& record) {
+    std::optional<BlockTrace> blocks;
+    if (live || MayHoldTraceBlocks(input, !fromStdin || IsRegularFile(STDIN_FILENO)))
+        blocks.emplace([&layout] { return layout.Get(); });
+    BlockTrace* blockTrace = blocks ? &*blocks : nullptr;
+    host::SetTraceListener([&output, &simulator, blockTrace](const host::TraceRecord& record) {
         simulator.Observe(record);
         output.Record(record);
+        if (blockTrace != nullptr)
+            blockTrace->Record(record);
     });
     // With the machine's clock, the trace's time starts with the session.
     if (options.realtime)
         output.StartClock(host::Now());
 
     if (!live)
-        RunScript(input, scriptName, simulator, layout, output);
+        RunScript(input, scriptName, simulator, layout, output, blockTrace);
     std::string about = options.library.driver.empty()
                             ? "the " + options.library.layout + " layout (" + path + ")"
                             : path;
-    RunLiveSession({simulator, output, layout, about, options.json, options.realtime, colour});
+    RunLiveSession(
+        {simulator, output, layout, about, options.json, options.realtime, colour, blockTrace});
     output.End(simulator.TypedText());
     Exit(kExitRanToEnd);
 }

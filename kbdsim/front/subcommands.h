@@ -21,9 +21,4 @@ namespace kbdsim {
 // kbdsim keys: every key of the layout, one a line, as text or JSON.
 [[noreturn]] void ListKeys(const LibraryChoice& library, bool json);
 
-// Reads every line of the scenario files, runs none, and reports each bad
-// line with its file and number: exit 0 when there is none, else 2.
-[[noreturn]] void CheckScenarios(const LibraryChoice& library,
-                                 const std::vector<std::string>& files);
-
 }  // namespace kbdsim

@@ -120,15 +120,15 @@ private:
     for (int number = 1; std::getline(file, line); ++number) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        LineRunner::Outcome outcome = lines.RunLine(line);
+        LineRunner::Outcome outcome = lines.RunLine(line, number);
         if (!outcome.error.empty())
             Fail(kExitBadInput, shownName + ":" + std::to_string(number) + ": " + outcome.error +
                                     "\n    " + VisibleText(line, 200));
         // A plan whose scenario does not type what it says it does would
         // send a person after the wrong text.
-        if (!outcome.failed.empty())
-            Fail(kExitExpectationFailed, shownName + ":" + std::to_string(number) + ": " +
-                                             outcome.failed + "\n    " + VisibleText(line, 200));
+        if (!outcome.failures.empty())
+            Fail(kExitCheckFailed, shownName + ":" + std::to_string(outcome.failures[0].line) +
+                                       ": " + outcome.failures[0].message);
     }
     if (file.bad())
         Fail(kExitBadInput, "cannot read the scenario " + shownName);

@@ -1,9 +1,12 @@
 #include "kbdsim/handheld/driver_dll.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "host/coredll/exports.h"
+#include "host/coredll/refusals.h"
 #include "host/coredll/register_traps.h"
 #include "peloader/loader.h"
 #include "platform/keyboard_driver.h"
@@ -15,6 +18,15 @@ namespace {
 // their base relocations are applied as the system's loader applies them;
 // the first that is free in this process is taken.
 constexpr std::uintptr_t kLoadBases[] = {0x20000000, 0x28000000, 0x30000000, 0x38000000};
+
+[[noreturn]] void EndOnRefusal(const std::string& message)
+{
+    std::fflush(stdout);
+    std::string line = "kbdsim: the driver DLL: " + message + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    std::_Exit(kDriverDllRefused);
+}
 
 std::uintptr_t ResolveImport(void*, const char* dll, const pe::ImportName& import)
 {
@@ -59,6 +71,7 @@ std::optional<DriverLibrary> LoadDriverDll(const std::string& path, std::string&
                 ": this kbdsim runs no ARM code (the arm preset's kbdsim, under qemu-arm, does)";
         return std::nullopt;
     }
+    coredll::SetRefusalHandler(EndOnRefusal);
     pe::Image image;
     if (!LoadImage(path, image, error)) {
         error = "cannot load the driver DLL " + error;

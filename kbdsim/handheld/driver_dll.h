@@ -13,6 +13,11 @@
 
 namespace kbdsim {
 
+// The exit status with which kbdsim ends when a DLL it loaded makes a system
+// call, or a register access, that the emulation refuses: what the trace
+// holds goes out, then the message, naming the call.
+inline constexpr int kDriverDllRefused = 3;
+
 // Whether the file begins as a PE image does ("MZ"), which no Linux library
 // does.
 bool IsPeImage(const std::string& path);

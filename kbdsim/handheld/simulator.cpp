@@ -94,23 +94,46 @@ void Simulator::Observe(const host::TraceRecord& record)
         return;
     switch (mode->id) {
         case host::handheld::kModeCapsLock:
-            capsLock_.store(mode->on, std::memory_order_relaxed);
+            capsLock_.store(mode->on ? 1 : 0, std::memory_order_relaxed);
             break;
         case host::handheld::kModeAltGrLock:
-            altGrLock_.store(mode->on, std::memory_order_relaxed);
+            altGrLock_.store(mode->on ? 1 : 0, std::memory_order_relaxed);
             break;
         case host::handheld::kModeNumericOverlay:
-            numericOverlay_.store(mode->on, std::memory_order_relaxed);
+            numericOverlay_.store(mode->on ? 1 : 0, std::memory_order_relaxed);
             break;
         default:
             break;
     }
 }
 
+namespace {
+
+std::optional<bool> ReportedMode(const std::atomic<int>& mode, int never)
+{
+    int value = mode.load(std::memory_order_relaxed);
+    return value == never ? std::nullopt : std::optional<bool>(value != 0);
+}
+
+}  // namespace
+
 ReportedModes Simulator::Reported() const
 {
-    return {capsLock_.load(std::memory_order_relaxed), altGrLock_.load(std::memory_order_relaxed),
-            numericOverlay_.load(std::memory_order_relaxed)};
+    return {ReportedMode(capsLock_, kNeverReported), ReportedMode(altGrLock_, kNeverReported),
+            ReportedMode(numericOverlay_, kNeverReported)};
+}
+
+std::uint32_t LetterSwitchNow()
+{
+    std::optional<std::vector<std::uint8_t>> data = host::TheHandheld().registry.Data(
+        platform::RegistryRoot::CurrentUser, host::handheld::kLetterSwitchKey,
+        host::handheld::kLetterSwitchValue);
+    // As the driver reads it: at most four bytes, the first the lowest.
+    std::uint32_t value = 0;
+    constexpr std::size_t kWordBytes = 4;
+    for (std::size_t i = 0; data && i < data->size() && i < kWordBytes; ++i)
+        value |= static_cast<std::uint32_t>((*data)[i]) << (8 * i);
+    return value;
 }
 
 KeyboardState Simulator::State() const
@@ -121,13 +144,14 @@ KeyboardState Simulator::State() const
         capsLock = (windowing_.keyState[VK_CAPITAL] & KeyStateToggledFlag) != 0;
     }
     ReportedModes reported = Reported();
-    return {letterSwitch_, capsLock, reported.altGrLock, reported.numericOverlay, HeldKeys()};
+    return {LetterSwitchNow(), capsLock, reported.altGrLock.value_or(false),
+            reported.numericOverlay.value_or(false), HeldKeys()};
 }
 
-std::vector<std::uint32_t> Simulator::TypeDelivered() const
+std::vector<std::uint32_t> Simulator::CommandDelivered() const
 {
     std::lock_guard lock(windowingLock_);
-    return typeDelivered_;
+    return commandDelivered_;
 }
 
 std::vector<std::uint32_t> Simulator::TakeTypedSinceMark()
@@ -155,6 +179,10 @@ bool StartsDriverFirst(const HandheldCommand& command)
 
 void Simulator::Run(const HandheldCommand& command)
 {
+    {
+        std::lock_guard lock(windowingLock_);
+        commandDelivered_.clear();
+    }
     if (!started_ && StartsDriverFirst(command))
         Start();
     std::visit([this](const auto& c) { Do(c); }, command);
@@ -181,8 +209,8 @@ void Simulator::DeliverKeyEvent(std::uint32_t vk, std::uint32_t scan, std::uint3
         host::ShowTypedCharacter(typed_, *character);
         mark_ = std::min(mark_, typed_.size());
     }
-    if (character && typing_)
-        typeDelivered_.push_back(*character);
+    if (character)
+        commandDelivered_.push_back(*character);
     host::Trace(line);
 }
 
@@ -263,16 +291,8 @@ void Simulator::Move(std::uint8_t key, bool press)
 
 void Simulator::Do(const TypeCommand& command)
 {
-    {
-        std::lock_guard lock(windowingLock_);
-        typing_ = true;
-        typeDelivered_.clear();
-    }
     for (const auto& [key, press] : command.moves)
         Move(key, press);
-    host::WaitUntilIdle();
-    std::lock_guard lock(windowingLock_);
-    typing_ = false;
 }
 
 void Simulator::Do(const PowerCommand& command)
@@ -335,10 +355,6 @@ void Simulator::Do(const ToUnicodeCommand& command)
 // ---------------------------------------------------------------- set-up
 void Simulator::Do(const SetCommand& command)
 {
-    if (command.setting == Setting::LetterSwitch)
-        letterSwitch_ = command.value;
-    else if (command.setting == Setting::LetterSwitchAbsent)
-        letterSwitch_ = 0;
     if (command.apply != nullptr)
         command.apply(command);
 }

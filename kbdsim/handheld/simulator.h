@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "host/trace.h"
@@ -22,16 +23,20 @@ namespace kbdsim {
 // Commands that start the driver first when no start came before them.
 bool StartsDriverFirst(const HandheldCommand& command);
 
-// The modes as the driver last reported them to "QZU1:" (with that device
-// absent no report comes, and a mode reads as off).
+// The modes as the driver last reported them to "QZU1:"; empty for a mode
+// never reported (with that device absent no report comes).
 struct ReportedModes {
-    bool capsLock = false;
-    bool altGrLock = false;
-    bool numericOverlay = false;
+    std::optional<bool> capsLock;
+    std::optional<bool> altGrLock;
+    std::optional<bool> numericOverlay;
 };
 
+// The letter switch as the driver reads it now: the registry's value, 0
+// when there is none.
+std::uint32_t LetterSwitchNow();
+
 // What the simulator knows of the keyboard's state, for typing by
-// character: the letter switch from its own record of the set lines, Caps
+// character: the letter switch as the driver reads it at that moment, Caps
 // Lock from the windowing model's key-state array (its toggle is what the
 // characters follow, even where the driver's own report differs), the AltGr
 // lock and the overlay as reported, and the keys the scenario holds.
@@ -76,9 +81,10 @@ public:
     ReportedModes Reported() const;
     KeyboardState State() const;
 
-    // The characters delivered while the last type command ran, each as the
-    // windowing model's request gave it (a backspace as one, too).
-    std::vector<std::uint32_t> TypeDelivered() const;
+    // The characters delivered while the last command ran, each as the
+    // windowing model's request gave it (a backspace as one, too): what a
+    // type line typed, and what a live session shows after each command.
+    std::vector<std::uint32_t> CommandDelivered() const;
 
     // The typed text since the last call (or the start), as a screen that
     // was empty then would show it; the next call starts from nothing.
@@ -127,15 +133,15 @@ private:
     // away a character from before the mark brings the mark back with it: on
     // a screen that was empty at the mark, it had nothing to take away.
     std::size_t mark_ = 0;
-    bool typing_ = false;                       // a type command is running
-    std::vector<std::uint32_t> typeDelivered_;  // its characters
+    // The characters delivered since the last command began.
+    std::vector<std::uint32_t> commandDelivered_;
 
-    // The modes as the driver last reported them; written on the driver's
-    // thread, read between commands.
-    std::atomic<bool> capsLock_{false};
-    std::atomic<bool> altGrLock_{false};
-    std::atomic<bool> numericOverlay_{false};
-    std::uint32_t letterSwitch_ = 0;  // as the set lines left it
+    // The modes as the driver last reported them (kNeverReported, 0 off, 1
+    // on); written on the driver's thread, read between commands.
+    static constexpr int kNeverReported = -1;
+    std::atomic<int> capsLock_{kNeverReported};
+    std::atomic<int> altGrLock_{kNeverReported};
+    std::atomic<int> numericOverlay_{kNeverReported};
 };
 
 }  // namespace kbdsim

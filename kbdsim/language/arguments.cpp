@@ -5,7 +5,9 @@
 
 #include "kbdsim/language/key_names.h"
 #include "kbdsim/text/close_words.h"
+#include "kbdsim/text/escapes.h"
 #include "kbdsim/text/numbers.h"
+#include "kbdsim/text/utf8.h"
 #include "kbdsim/text/visible.h"
 #include "kbdsim/text/words.h"
 
@@ -21,7 +23,69 @@ std::vector<std::string_view> KeyNameWords()
     return names;
 }
 
+// The characters between the quotes that start `rest`, escapes read; after
+// the closing quote only blanks or a comment may follow.
+std::optional<std::vector<std::uint32_t>> TextInQuotes(std::string_view rest,
+                                                       std::string_view usage, std::string& error)
+{
+    std::string where = "the text of the " + std::string(usage) + " line";
+    std::vector<std::uint32_t> text;
+    std::size_t i = 1;
+    while (i < rest.size() && rest[i] != '"') {
+        if (rest[i] == '\\') {
+            ++i;
+            std::optional<std::uint32_t> c = ReadEscape(rest, i, where, error);
+            if (!c)
+                return std::nullopt;
+            text.push_back(*c);
+            continue;
+        }
+        Utf8Character next = NextUtf8(rest, i);
+        text.push_back(next.character.value_or(static_cast<unsigned char>(rest[i])));
+        i += next.length;
+    }
+    if (i >= rest.size()) {
+        error = "the text of the " + std::string(usage) + " line has no closing \"";
+        return std::nullopt;
+    }
+    std::string_view after = rest.substr(i + 1);
+    std::size_t end = after.find_first_not_of(" \t");
+    if (end != std::string_view::npos && after[end] != '#') {
+        error = "unexpected " + QuoteWord(after.substr(end)) +
+                " after the quoted text; the line reads: " + std::string(usage) + " \"TEXT\"";
+        return std::nullopt;
+    }
+    return text;
+}
+
 }  // namespace
+
+std::optional<std::vector<std::uint32_t>> TextArgument(Arguments& args, std::string_view rest,
+                                                       std::string_view usage, bool emptyAllowed)
+{
+    std::vector<std::uint32_t> text;
+    bool quoted = !rest.empty() && rest[0] == '"';
+    if (quoted) {
+        std::string error;
+        std::optional<std::vector<std::uint32_t>> inQuotes = TextInQuotes(rest, usage, error);
+        if (!inQuotes) {
+            args.Fail(error);
+            return std::nullopt;
+        }
+        text = std::move(*inQuotes);
+    } else {
+        rest = rest.substr(0, rest.find('#'));
+        std::size_t last = rest.find_last_not_of(" \t");
+        text = DecodeUtf8(last == std::string_view::npos ? "" : rest.substr(0, last + 1));
+    }
+    if (text.empty() && !(quoted && emptyAllowed)) {
+        std::string line(usage);
+        args.Fail("no text given; the line reads: " + line + " TEXT (or " + line +
+                  " \"TEXT\" to keep blanks and #)");
+        return std::nullopt;
+    }
+    return text;
+}
 
 std::string QuoteWord(std::string_view word)
 {

@@ -14,6 +14,15 @@
 
 namespace kbdsim {
 
+// The text a type or expect typed line takes, from `rest`: "TEXT" in quotes
+// (blanks and # kept, the escapes of escapes.h read), or else the rest of
+// the line up to a comment, without the blanks around it. Empty text fails,
+// unless it is quoted and `emptyAllowed`; `usage` is the line's start
+// ("type", "expect typed"), which messages quote.
+class Arguments;
+std::optional<std::vector<std::uint32_t>> TextArgument(Arguments& args, std::string_view rest,
+                                                       std::string_view usage, bool emptyAllowed);
+
 // A word of the line as a message shows it: quoted, escaped where it would
 // not print, and cut where it would not fit on a line.
 std::string QuoteWord(std::string_view word);

@@ -6,6 +6,7 @@
 #include "kbdsim/language/command_table.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,9 +14,11 @@
 #include <variant>
 #include <vector>
 
+#include "kbdsim/language/expect_lines.h"
 #include "kbdsim/language/help_text.h"
 #include "kbdsim/language/key_names.h"
 #include "kbdsim/language/set_lines.h"
+#include "kbdsim/text/escapes.h"
 #include "kbdsim/text/numbers.h"
 #include "kbdsim/text/utf8.h"
 #include "kbdsim/text/visible.h"
@@ -159,148 +162,12 @@ std::optional<Command> ParseToUnicode(Arguments& args)
 }
 
 // ---------------------------------------------------------------- type
-// `type TEXT`: the text runs to the end of the line or a comment, without the
-// blanks around it. `type "TEXT"` keeps blanks and # and takes the escapes
-// \" \\ \t \n \r \b \e and \xHH.
-std::optional<std::string> QuotedTypeText(std::string_view rest, std::string& error)
-{
-    std::string text;
-    std::size_t i = 1;
-    for (; i < rest.size() && rest[i] != '"'; ++i) {
-        if (rest[i] != '\\') {
-            text += rest[i];
-            continue;
-        }
-        if (++i == rest.size())
-            break;
-        switch (rest[i]) {
-            case '"':
-            case '\\':
-                text += rest[i];
-                break;
-            case 't':
-                text += '\t';
-                break;
-            case 'n':
-                text += '\n';
-                break;
-            case 'r':
-                text += '\r';
-                break;
-            case 'b':
-                text += '\b';
-                break;
-            case 'e':
-                text += '\x1B';
-                break;
-            case 'x': {
-                Number n = i + 2 < rest.size()
-                               ? ParseNumber("0x" + std::string(rest.substr(i + 1, 2)))
-                               : Number{};
-                if (n.status != Number::Status::Ok) {
-                    error = "\\x takes two hexadecimal digits in a type line";
-                    return std::nullopt;
-                }
-                text += static_cast<char>(n.magnitude);
-                i += 2;
-                break;
-            }
-            default:
-                error = "unknown escape '\\" + VisibleText(rest.substr(i, 1)) +
-                        "' in a type line: the escapes are \\\" \\\\ \\t \\n \\r \\b \\e and \\xHH";
-                return std::nullopt;
-        }
-    }
-    if (i >= rest.size()) {
-        error = "the text of the type line has no closing \"";
-        return std::nullopt;
-    }
-    std::string_view after = rest.substr(i + 1);
-    std::size_t end = after.find_first_not_of(" \t");
-    if (end != std::string_view::npos && after[end] != '#') {
-        error = "unexpected " + QuoteWord(after.substr(end)) +
-                " after the quoted text; the line reads: type TEXT";
-        return std::nullopt;
-    }
-    return text;
-}
-
-// The text of a type or expect typed line, from `rest`: quoted, or up to a
-// comment without the blanks around it. Empty text fails, unless it is
-// quoted and `emptyAllowed`.
-std::optional<std::vector<std::uint32_t>> TextArgument(Arguments& args, std::string_view rest,
-                                                       std::string_view usage, bool emptyAllowed)
-{
-    std::string text;
-    bool quoted = !rest.empty() && rest[0] == '"';
-    if (quoted) {
-        std::string error;
-        std::optional<std::string> inQuotes = QuotedTypeText(rest, error);
-        if (!inQuotes) {
-            args.Fail(error);
-            return std::nullopt;
-        }
-        text = *inQuotes;
-    } else {
-        rest = rest.substr(0, rest.find('#'));
-        std::size_t last = rest.find_last_not_of(" \t");
-        text = last == std::string_view::npos ? "" : std::string(rest.substr(0, last + 1));
-    }
-    if (text.empty() && !(quoted && emptyAllowed)) {
-        std::string line(usage);
-        args.Fail("no text given; the line reads: " + line + " TEXT (or " + line +
-                  " \"TEXT\" to keep blanks and #)");
-        return std::nullopt;
-    }
-    return DecodeUtf8(text);
-}
-
 std::optional<Command> ParseType(Arguments& args)
 {
     std::optional<std::vector<std::uint32_t>> text = TextArgument(args, args.Text(), "type", false);
     if (!text)
         return std::nullopt;
     return HandheldCommand{TypeCommand{*text, {}}};
-}
-
-// ---------------------------------------------------------------- expect
-struct ExpectedMode {
-    std::string_view word;
-    ExpectCommand::What what;
-};
-constexpr ExpectedMode kExpectedModes[] = {
-    {"capslock", ExpectCommand::What::CapsLock},
-    {"altgrlock", ExpectCommand::What::AltGrLock},
-    {"overlay", ExpectCommand::What::NumericOverlay},
-};
-
-// expect typed TEXT | expect typed "TEXT" | expect MODE on|off
-std::optional<Command> ParseExpect(Arguments& args)
-{
-    std::string_view rest = args.Text();
-    std::size_t end = std::min(rest.find_first_of(" \t"), rest.size());
-    if (Lower(rest.substr(0, end)) == "typed") {
-        std::size_t text = rest.find_first_not_of(" \t", end);
-        std::optional<std::vector<std::uint32_t>> typed = TextArgument(
-            args, text == std::string_view::npos ? "" : rest.substr(text), "expect typed", true);
-        if (!typed)
-            return std::nullopt;
-        return ExpectCommand{ExpectCommand::What::Typed, *typed, false};
-    }
-    Arguments words("expect MODE on|off", SplitWords(rest.substr(0, rest.find('#'))));
-    std::optional<std::string> mode =
-        words.Keyword({"typed", "capslock", "altgrlock", "overlay"}, "typed or a mode");
-    std::optional<std::string> state = words.Keyword({"on", "off"});
-    words.ExpectEnd();
-    if (words.Failed()) {
-        args.Fail(words.Error());
-        return std::nullopt;
-    }
-    for (const ExpectedMode& expected : kExpectedModes)
-        if (expected.word == *mode)
-            return ExpectCommand{expected.what, {}, *state == "on"};
-    args.FailUsage("expect typed takes its text");
-    return std::nullopt;
 }
 
 // ---------------------------------------------------------------- the live session's own
@@ -328,10 +195,8 @@ std::optional<Command> ParseHowTo(Arguments& args)
         return std::nullopt;
     }
     HowToCommand command;
-    for (; !args.AtEnd(); args.Skip()) {
-        std::vector<std::uint32_t> characters = DecodeUtf8(args.Peek());
-        command.characters.insert(command.characters.end(), characters.begin(), characters.end());
-    }
+    for (; !args.AtEnd(); args.Skip())
+        command.words.emplace_back(args.Peek());
     return command;
 }
 
@@ -373,7 +238,7 @@ void EndSession(Session& session, const Command&)
 
 void AnswerHowTo(Session& session, const Command& command)
 {
-    session.HowToType(std::get<HowToCommand>(command).characters);
+    session.HowToType(std::get<HowToCommand>(command).words);
 }
 
 void ListKeys(Session& session, const Command&)
@@ -391,8 +256,13 @@ void CheckExpectation(Session& session, const Command& command)
     session.Expect(std::get<ExpectCommand>(command));
 }
 
+void AddToTraceBlock(Session& session, const Command& command)
+{
+    session.TraceBlockLine(std::get<TraceLineCommand>(command).text);
+}
+
 // ---------------------------------------------------------------- completion
-std::vector<std::string> KeyNameWords(std::size_t)
+std::vector<std::string> KeyNameWords(const std::vector<std::string_view>&)
 {
     std::vector<std::string> words;
     for (const KeyName& entry : KeyNames())
@@ -400,35 +270,43 @@ std::vector<std::string> KeyNameWords(std::size_t)
     return words;
 }
 
-std::vector<std::string> PowerStates(std::size_t argument)
+std::vector<std::string> PowerStates(const std::vector<std::string_view>& before)
 {
-    if (argument != 1)
+    if (!before.empty())
         return {};
     return {"on", "off"};
 }
 
-std::vector<std::string> SetWords(std::size_t argument)
+std::vector<std::string> SetWords(const std::vector<std::string_view>& before)
 {
-    if (argument != 1)
+    if (!before.empty())
         return {};
     std::vector<std::string_view> names = SetNames();
     return {names.begin(), names.end()};
 }
 
-std::vector<std::string> ExpectWords(std::size_t argument)
+std::vector<std::string> HelpTopicWords(const std::vector<std::string_view>& before)
 {
-    if (argument == 1)
-        return {"typed", "capslock", "altgrlock", "overlay"};
-    return {};
-}
-
-std::vector<std::string> HelpTopicWords(std::size_t argument)
-{
-    if (argument != 1)
+    if (!before.empty())
         return {};
     std::vector<std::string> topics = HelpTopics();
     topics.emplace_back("set");
     return topics;
+}
+
+// The help of expect, with the modes of its table.
+std::vector<CommandHelp> ExpectHelp()
+{
+    return {
+        {"expect typed TEXT", "the text typed since the last expect typed (or the start)"},
+        {"expect MODE on|off", "MODE: " + ExpectModeWords() + ";"},
+        {"", "a mode as the driver last reported it; keystate capslock as"},
+        {"", "the characters follow it"},
+        {"expect trace [full [KIND...]]", "the trace since the last expect trace (or the start),"},
+        {"", "brief or in full (lines of the KINDs given), against the | lines"},
+        {"", "right after it; check --update writes them"},
+        {"", "A failed expect is told with its line, the run goes on, exit 1."},
+    };
 }
 
 constexpr auto kPress = KeysCommand::Action::Press;
@@ -474,16 +352,17 @@ const std::vector<CommandRow>& CommandTable()
         {"tounicode",  "",     kWords, kScenario, ParseToUnicode,      OnHandheld,  nullptr,
          {{"tounicode VK FLAGS [OPTION...]", "KeybdDriverVKeyToUnicode as the windowing model calls it;"},
           {"",                               "options: size N, nostate, noinfo, nocount, noshifts, nochars"}}},
-        {"expect",     "",     kText,  kScenario, ParseExpect,         CheckExpectation, ExpectWords,
-         {{"expect typed TEXT",              "the text typed since the last expect typed (or the start);"},
-          {"",                               "a failure is told with its line, the run goes on, exit 1"},
-          {"expect MODE on|off",             "capslock, altgrlock or overlay, as the driver last reported it"}}},
+        {"expect",     "",     kText,  kScenario, ParseExpect,         CheckExpectation, ExpectCompletion,
+         ExpectHelp()},
+        {"|",          "",     kText,  kScenario, ParseTraceLine,      AddToTraceBlock, nullptr,
+         {{"| TRACE LINE",                   "one line of the expect trace block it follows"}}},
         {"set",        "",     kWords, kScenario, ParseSet,            OnHandheld,  SetWords,
          {{"set WHAT ...",                   "change the simulated handheld (below)"}}},
         {"type",       "",     kText,  kScenario, ParseType,           OnHandheld,  nullptr,
          {{"type TEXT",                      "type the text on the layout as a person would: Shift,"},
-          {"",                               "Ctrl+Alt, the AltGr lock, dead keys, else Alt+number"},
-          {"type \"TEXT\"",                 "keeps blanks and #; escapes \\\" \\\\ \\b \\t \\n \\r \\e \\xHH"}}},
+          {"",                               "Ctrl+Alt, the AltGr lock, Ctrl, dead keys, else Alt+number"},
+          {"type \"TEXT\"",                 "keeps blanks and #; the escapes:"},
+          {"",                               EscapeList()}}},
         {"howto",      "",     kWords, kLive,     ParseHowTo,          AnswerHowTo, nullptr,
          {{"howto CHAR...",                  "every way to type each character on the layout loaded"}}},
         {"keys",       "",     kWords, kLive,     ParseListKeys,       ListKeys,    nullptr,
@@ -504,11 +383,16 @@ bool InDialect(const CommandRow& row, const Dialect& dialect)
     return row.scope == Scope::Scenario || dialect.scope == Scope::LiveSession;
 }
 
+bool IsWordName(std::string_view name)
+{
+    return !name.empty() && std::isalpha(static_cast<unsigned char>(name.front()));
+}
+
 std::vector<std::string_view> CommandNames(const Dialect& dialect)
 {
     std::vector<std::string_view> names;
     for (const CommandRow& row : CommandTable())
-        if (InDialect(row, dialect))
+        if (InDialect(row, dialect) && IsWordName(row.name))
             names.push_back(row.name);
     return names;
 }

@@ -28,9 +28,9 @@ enum class Scope { Scenario, LiveSession };
 using Parser = std::optional<Command> (*)(Arguments& args);
 // What the command does, run when its line runs.
 using Effect = void (*)(Session& session, const Command& command);
-// The words Tab may complete the `argument`-th word after the name with
-// (the first is 1); empty where there are none.
-using Completion = std::vector<std::string> (*)(std::size_t argument);
+// The words Tab may complete a word after the name with, given the words
+// between the name and it; empty where there are none.
+using Completion = std::vector<std::string> (*)(const std::vector<std::string_view>& before);
 
 struct CommandRow {
     std::string_view name;
@@ -57,7 +57,12 @@ inline constexpr Dialect kLiveDialect{Scope::LiveSession, "help"};
 
 bool InDialect(const CommandRow& row, const Dialect& dialect);
 
-// The names of the dialect's commands, each once, in the table's order.
+// Whether a command's name is a word (a letter first), not a mark such as
+// the | of a trace block's lines, which needs no blank after it.
+bool IsWordName(std::string_view name);
+
+// The names of the dialect's commands that are words, each once, in the
+// table's order.
 std::vector<std::string_view> CommandNames(const Dialect& dialect);
 
 }  // namespace kbdsim

@@ -122,9 +122,9 @@ struct HelpCommand {
 
 struct QuitCommand {};
 
-// howto CHAR...: the characters to say the ways of.
+// howto CHAR...: the words whose characters to say the ways of.
 struct HowToCommand {
-    std::vector<std::uint32_t> characters;
+    std::vector<std::string> words;
 };
 
 // keys: every key of the layout loaded.
@@ -136,16 +136,37 @@ struct ChartCommand {
 };
 
 // ---------------------------------------------------------------- checks, anywhere
+// The modes an expect line can ask about; expect_lines.h has their words.
+enum class ExpectedMode {
+    CapsLock,          // as the driver last reported it to "QZU1:"
+    AltGrLock,         // the same
+    NumericOverlay,    // the same
+    KeyStateCapsLock,  // the windowing subsystem's key state: what the characters follow
+};
+
+// The two forms of the readable trace an expect trace block holds.
+enum class TraceForm { Brief, Full };
+
 // expect typed TEXT: the text typed since the previous expect typed line (or
-// the start); expect MODE on|off: a mode as the driver last reported it.
+// the start); expect MODE on|off: a mode; expect trace [full [KIND...]]: the
+// trace since the previous expect trace block (or the start), line by line
+// against the block's | lines that follow.
 struct ExpectCommand {
-    enum class What { Typed, CapsLock, AltGrLock, NumericOverlay };
-    What what;
+    enum class What { Typed, Mode, Trace };
+    What what = What::Typed;
     std::vector<std::uint32_t> text;  // Typed
-    bool on = false;                  // the modes
+    ExpectedMode mode = ExpectedMode::CapsLock;
+    bool on = false;  // Mode
+    TraceForm form = TraceForm::Brief;
+    std::vector<std::string> kinds;  // Trace, full form: the kinds compared; empty for all
+};
+
+// | TEXT: one line of the expect trace block above it.
+struct TraceLineCommand {
+    std::string text;
 };
 
 using Command = std::variant<HandheldCommand, HelpCommand, QuitCommand, HowToCommand,
-                             ListKeysCommand, ChartCommand, ExpectCommand>;
+                             ListKeysCommand, ChartCommand, ExpectCommand, TraceLineCommand>;
 
 }  // namespace kbdsim

@@ -35,7 +35,7 @@ std::optional<ParsedLine> ParseTextCommand(std::string_view line, const Dialect&
             Lower(line.substr(start, row.name.size())) != row.name)
             continue;
         std::string_view rest = line.substr(start + row.name.size());
-        if (!rest.empty() && rest[0] != ' ' && rest[0] != '\t')
+        if (!rest.empty() && rest[0] != ' ' && rest[0] != '\t' && IsWordName(row.name))
             continue;  // another word that starts so
         std::size_t first = rest.find_first_not_of(" \t");
         Arguments args = Arguments::Text(row.help.front().usage, first == std::string_view::npos

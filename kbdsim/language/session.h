@@ -21,14 +21,17 @@ public:
     virtual void Say(const std::string& text) = 0;
     // The session ends after this line.
     virtual void End() = 0;
-    // Says every way to type each character on the layout loaded.
-    virtual void HowToType(const std::vector<std::uint32_t>& characters) = 0;
+    // Says every way to type each character of the words on the layout
+    // loaded.
+    virtual void HowToType(const std::vector<std::string>& words) = 0;
     // Lists every key of the layout loaded, as `kbdsim keys` does.
     virtual void ListKeys() = 0;
     // Draws the layout's chart into the file at `path`, as `kbdsim chart` does.
     virtual void DrawChart(const std::string& path) = 0;
     // Checks what the scenario expects; a failure is the line's outcome.
     virtual void Expect(const ExpectCommand& command) = 0;
+    // One line of the expect trace block being read.
+    virtual void TraceBlockLine(const std::string& text) = 0;
 
 protected:
     ~Session() = default;

@@ -1,22 +1,56 @@
 #include "kbdsim/layout/layout_probe.h"
 
+#include <iterator>
+
 #include "platform/virtual_keys.h"
 
 namespace kbdsim {
 
-const std::optional<Legend>& LegendOn(const ProbedKey& key, Layer layer)
+const LayerNames& NamesOf(Layer layer)
+{
+    // clang-format off
+    static constexpr LayerNames kNames[] = {
+        // field          name           how
+        {"base",         "base",        ""},
+        {"shift",        "Shift",       "Shift + "},
+        {"altGr",        "AltGr",       "Ctrl+Alt + "},
+        {"altGrShift",   "AltGr+Shift", "Ctrl+Alt+Shift + "},
+        {"lock",         "lock",        "the AltGr lock then "},
+        {"lockShift",    "lock+Shift",  "the AltGr lock then right Shift + "},
+        {"ctrl",         "Ctrl",        "Ctrl + "},
+        {"ctrlShift",    "Ctrl+Shift",  "Ctrl+Shift + "},
+    };
+    // clang-format on
+    static_assert(std::size(kNames) == std::size(kLayers));
+    return kNames[static_cast<std::size_t>(layer)];
+}
+
+std::optional<Legend>& LegendOn(ProbedKey& key, Layer layer)
 {
     switch (layer) {
         case Layer::Shift:
             return key.shift;
         case Layer::AltGr:
             return key.altGr;
+        case Layer::AltGrShift:
+            return key.altGrShift;
         case Layer::AltGrLock:
             return key.altGrLock;
+        case Layer::AltGrLockShift:
+            return key.altGrLockShift;
+        case Layer::Ctrl:
+            return key.ctrl;
+        case Layer::CtrlShift:
+            return key.ctrlShift;
         case Layer::Base:
             break;
     }
     return key.base;
+}
+
+const std::optional<Legend>& LegendOn(const ProbedKey& key, Layer layer)
+{
+    return LegendOn(const_cast<ProbedKey&>(key), layer);
 }
 
 std::size_t IndexOf(const TypingModes& modes)
@@ -33,7 +67,7 @@ TypingModes ModesAt(std::size_t index)
 const std::vector<Way>& WaysIn(const LayoutProbe& probe, const TypingModes& modes)
 {
     std::size_t index = IndexOf(modes);
-    return index == 0 ? probe.ways : probe.waysInModes[index];
+    return index == probe.home ? probe.ways : probe.waysInModes[index];
 }
 
 ModifierKeys ModifierKeysOf(const LayoutProbe& probe)
@@ -61,20 +95,32 @@ ModifierKeys ModifierKeysOf(const LayoutProbe& probe)
 std::vector<KeyMove> MovesOf(const ModifierKeys& modifiers, const Stroke& stroke)
 {
     std::uint8_t key = stroke.key;
+    std::uint8_t shift = modifiers.shift, rightShift = modifiers.rightShift;
+    std::uint8_t ctrl = modifiers.ctrl, alt = modifiers.alt, lock = modifiers.altGrLock;
+    // clang-format off
     switch (stroke.layer) {
         case Layer::Base:
             break;
         case Layer::Shift:
-            return {{modifiers.shift, true}, {key, true}, {key, false}, {modifiers.shift, false}};
+            return {{shift, true}, {key, true}, {key, false}, {shift, false}};
         case Layer::AltGr:
-            return {{modifiers.ctrl, true}, {modifiers.alt, true},  {key, true},
-                    {key, false},           {modifiers.alt, false}, {modifiers.ctrl, false}};
+            return {{ctrl, true}, {alt, true}, {key, true}, {key, false}, {alt, false},
+                    {ctrl, false}};
+        case Layer::AltGrShift:
+            return {{ctrl, true}, {alt, true}, {shift, true}, {key, true}, {key, false},
+                    {shift, false}, {alt, false}, {ctrl, false}};
         case Layer::AltGrLock:
-            return {{modifiers.altGrLock, true},
-                    {modifiers.altGrLock, false},
-                    {key, true},
-                    {key, false}};
+            return {{lock, true}, {lock, false}, {key, true}, {key, false}};
+        case Layer::AltGrLockShift:
+            return {{lock, true}, {lock, false}, {rightShift, true}, {key, true}, {key, false},
+                    {rightShift, false}};
+        case Layer::Ctrl:
+            return {{ctrl, true}, {key, true}, {key, false}, {ctrl, false}};
+        case Layer::CtrlShift:
+            return {{ctrl, true}, {shift, true}, {key, true}, {key, false}, {shift, false},
+                    {ctrl, false}};
     }
+    // clang-format on
     return {{key, true}, {key, false}};
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kbdsim {
@@ -26,7 +27,9 @@ struct ProbedKey {
     std::uint32_t vk = 0;    // the virtual key of the tap's last event
     std::uint32_t scan = 0;  // the scan code of the tap's last event
     bool altGrLockKey = false;
-    std::optional<Legend> base, shift, altGr, altGrLock;
+    // One legend per layer (Layer below); none where the layer gives nothing.
+    std::optional<Legend> base, shift, altGr, altGrShift, altGrLock, altGrLockShift, ctrl,
+        ctrlShift;
     std::optional<std::uint32_t> overlay;  // the character on the numeric overlay
     std::uint32_t overlayVk = 0;
     // A dead key on the AltGr layer whose accent is gone once Alt is released.
@@ -34,11 +37,36 @@ struct ProbedKey {
 };
 
 // How a person reaches a key's characters: plain, with Shift held, with
-// Ctrl+Alt held, or after a tap of the AltGr-lock key.
-enum class Layer : std::uint8_t { Base, Shift, AltGr, AltGrLock };
+// Ctrl+Alt held (and Shift), after a tap of the AltGr-lock key (and with
+// right Shift held: left Shift makes Caps Lock under the lock), or with Ctrl
+// held (and Shift). In this order ways of one length are preferred.
+enum class Layer : std::uint8_t {
+    Base,
+    Shift,
+    AltGr,
+    AltGrShift,
+    AltGrLock,
+    AltGrLockShift,
+    Ctrl,
+    CtrlShift,
+};
+inline constexpr Layer kLayers[] = {Layer::Base,       Layer::Shift,     Layer::AltGr,
+                                    Layer::AltGrShift, Layer::AltGrLock, Layer::AltGrLockShift,
+                                    Layer::Ctrl,       Layer::CtrlShift};
+
+// How each layer is named: its field in JSON ("altGrShift"), its name in a
+// listing ("AltGr+Shift"), and how a person reaches it, the key's text
+// following ("Ctrl+Alt+Shift + ").
+struct LayerNames {
+    std::string_view field;
+    std::string_view name;
+    std::string_view how;
+};
+const LayerNames& NamesOf(Layer layer);
 
 // The key's legend on that layer.
 const std::optional<Legend>& LegendOn(const ProbedKey& key, Layer layer);
+std::optional<Legend>& LegendOn(ProbedKey& key, Layer layer);
 
 struct Stroke {
     std::uint8_t key;
@@ -54,7 +82,7 @@ struct Way {
 };
 
 // The modes of the keyboard that change what its keys type: the registry's
-// letter switch (its value there and not 0), Caps Lock and the numeric
+// letter switch (its value there, as the driver reads it, not 0), Caps Lock and the numeric
 // overlay. The AltGr lock is not one of them: a tapped lock lasts one key.
 struct TypingModes {
     bool letterSwitch = false;
@@ -70,9 +98,12 @@ TypingModes ModesAt(std::size_t index);
 struct LayoutProbe {
     std::string title;
     std::array<ProbedKey, 128> keys;
-    std::vector<Way> ways;  // filled only when asked for; shortest first per character
-    // The ways typed with other modes on, by IndexOf (entry 0 unused: that
-    // is `ways`); filled with `ways`.
+    // The modes the keys were asked in, by IndexOf: the letter switch as the
+    // handheld was set up for the layout (on for nordic-dk), the others off.
+    std::size_t home = 0;
+    std::vector<Way> ways;  // in those modes, filled only when asked for; shortest first
+    // The ways typed with other modes on, by IndexOf (entry `home` unused:
+    // that is `ways`); filled with `ways`.
     std::array<std::vector<Way>, kTypingModesCount> waysInModes;
 };
 

@@ -1,18 +1,19 @@
 // The layout probe that typing by character and the brief trace need, made
-// once, on first use, in a process of its own: taking the probe starts the
-// driver and types on it, which the scenario's own driver must not see, and
-// a driver starts once per process. That process is forked when this is
-// made, before the scenario starts the driver, and waits until it is asked:
-// a fork needs no second program, so it works where kbdsim itself runs
-// under an emulator that cannot start one.
+// once, on first use, by a prober of its own (prober_link.h): taking the
+// probe starts the driver and types on it, which the scenario's own driver
+// must not see, and a driver starts once per process. The prober starts when
+// this is made, before the scenario starts the driver, and waits until it is
+// asked.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "kbdsim/handheld/driver_library.h"
 #include "kbdsim/layout/layout_probe.h"
+#include "kbdsim/layout/prober_link.h"
 
 namespace kbdsim {
 
@@ -34,21 +35,14 @@ public:
     const LayoutProbe* GetWithModes();
     const std::string& Error() const { return error_; }
 
-    // The questions the prober answers.
-    static constexpr char kAskProbe = '?';
-    static constexpr char kAskModes = '*';
     const std::string& Layout() const { return layout_; }
 
 private:
-    void ForkProber(const DriverLibrary& library);
     std::optional<LayoutProbe> AskProber(char question);
-    void EndProber();
 
     std::string layout_;
     std::string title_;
-    int proberPid_ = -1;  // the forked process that takes the probe, or -1
-    int requestFd_ = -1;  // a byte here asks it; closing it lets it go
-    int answerFd_ = -1;   // where it writes the probe as ProbeText
+    std::unique_ptr<ProberLink> prober_;  // null once it could not start, or went
     std::mutex mutex_;
     bool tried_ = false;       // the probe was asked for
     bool triedModes_ = false;  // the probe with the modes' ways was asked for

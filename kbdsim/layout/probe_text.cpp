@@ -36,7 +36,9 @@ std::optional<Legend> ParseLegend(const std::string& token)
                   token[0] == 'd'};
 }
 
-constexpr char kLayerLetters[] = {'b', 's', 'g', 'l'};
+// A letter per layer, in the order of Layer.
+constexpr char kLayerLetters[] = {'b', 's', 'g', 'G', 'l', 'L', 'c', 'C'};
+static_assert(std::size(kLayerLetters) == std::size(kLayers));
 
 std::string StrokeToken(const Stroke& stroke)
 {
@@ -86,21 +88,22 @@ std::optional<Way> ParseWay(std::istringstream& words)
 
 std::string ProbeText(const LayoutProbe& probe)
 {
-    std::string text = "title " + probe.title + "\n";
+    std::string text = "title " + probe.title + "\nhome " + std::to_string(probe.home) + "\n";
     for (std::size_t number = 1; number < probe.keys.size(); ++number) {
         const ProbedKey& key = probe.keys[number];
         if (!key.delivers && !key.altGrLockKey)
             continue;
         text += "key " + std::to_string(number) + " " + (key.delivers ? "1" : "0") + " " +
                 Hex(key.vk) + " " + Hex(key.scan) + " " + (key.altGrLockKey ? "1" : "0") + " " +
-                LegendToken(key.base) + " " + LegendToken(key.shift) + " " +
-                LegendToken(key.altGr) + " " + LegendToken(key.altGrLock) + " " +
-                (key.overlay ? Hex(*key.overlay) : "-") + " " + Hex(key.overlayVk) + "\n";
+                (key.overlay ? Hex(*key.overlay) : "-") + " " + Hex(key.overlayVk);
+        for (Layer layer : kLayers)
+            text += " " + LegendToken(LegendOn(key, layer));
+        text += "\n";
     }
     for (const Way& way : probe.ways)
         text += "way " + WayLine(way);
     // With modes on: "modeway INDEX" and the same words.
-    for (std::size_t index = 1; index < kTypingModesCount; ++index)
+    for (std::size_t index = 0; index < kTypingModesCount; ++index)
         for (const Way& way : probe.waysInModes[index])
             text += "modeway " + std::to_string(index) + " " + WayLine(way);
     return text;
@@ -119,23 +122,27 @@ std::optional<LayoutProbe> ParseProbeText(std::string_view text)
             std::istringstream words(line);
             std::string kind;
             words >> kind;
-            if (kind == "key") {
+            if (kind == "home") {
+                words >> probe.home;
+                if (!words || probe.home >= kTypingModesCount)
+                    return std::nullopt;
+            } else if (kind == "key") {
                 unsigned number = 0;
-                std::string delivers, vk, scan, lock, base, shift, altGr, altGrLock, overlay,
-                    overlayVk;
-                words >> number >> delivers >> vk >> scan >> lock >> base >> shift >> altGr >>
-                    altGrLock >> overlay >> overlayVk;
+                std::string delivers, vk, scan, lock, overlay, overlayVk;
+                words >> number >> delivers >> vk >> scan >> lock >> overlay >> overlayVk;
                 if (!words || number == 0 || number >= probe.keys.size())
                     return std::nullopt;
                 ProbedKey& key = probe.keys[number];
+                for (Layer layer : kLayers) {
+                    std::string legend;
+                    if (!(words >> legend))
+                        return std::nullopt;
+                    LegendOn(key, layer) = ParseLegend(legend);
+                }
                 key.delivers = delivers == "1";
                 key.vk = static_cast<std::uint32_t>(std::stoul(vk, nullptr, 16));
                 key.scan = static_cast<std::uint32_t>(std::stoul(scan, nullptr, 16));
                 key.altGrLockKey = lock == "1";
-                key.base = ParseLegend(base);
-                key.shift = ParseLegend(shift);
-                key.altGr = ParseLegend(altGr);
-                key.altGrLock = ParseLegend(altGrLock);
                 if (overlay != "-")
                     key.overlay = static_cast<std::uint32_t>(std::stoul(overlay, nullptr, 16));
                 key.overlayVk = static_cast<std::uint32_t>(std::stoul(overlayVk, nullptr, 16));
@@ -146,7 +153,7 @@ std::optional<LayoutProbe> ParseProbeText(std::string_view text)
                 std::optional<Way> way = ParseWay(words);
                 if (!words.eof() || !way || index >= kTypingModesCount)
                     return std::nullopt;
-                (index == 0 ? probe.ways : probe.waysInModes[index]).push_back(*way);
+                (kind == "way" ? probe.ways : probe.waysInModes[index]).push_back(*way);
             } else if (!kind.empty()) {
                 return std::nullopt;
             }

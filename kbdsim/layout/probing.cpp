@@ -127,20 +127,55 @@ bool Reported(const Observed& seen, std::uint32_t mode, bool on)
 using host::handheld::kModeAltGrLock;
 using host::handheld::kModeNumericOverlay;
 
-enum class Modifiers { None, Shift, AltGr };
+// The modifiers a layer holds down in the key-state array; the AltGr lock
+// is the driver's own, switched by its key.
+struct Held {
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+};
+
+Held HeldOn(Layer layer)
+{
+    switch (layer) {
+        case Layer::Shift:
+        case Layer::AltGrLockShift:
+            return {true, false, false};
+        case Layer::AltGr:
+            return {false, true, true};
+        case Layer::AltGrShift:
+            return {true, true, true};
+        case Layer::Ctrl:
+            return {false, true, false};
+        case Layer::CtrlShift:
+            return {true, true, false};
+        case Layer::Base:
+        case Layer::AltGrLock:
+            break;
+    }
+    return {};
+}
+
+bool UnderTheLock(Layer layer)
+{
+    return layer == Layer::AltGrLock || layer == Layer::AltGrLockShift;
+}
 
 using KeyState = std::array<std::uint8_t, kKeyStateArraySize>;
 
-KeyState StateWith(Modifiers modifiers)
+KeyState StateWith(Held held)
 {
     KeyState state{};
     auto down = [&](std::uint32_t vk) { state[vk] = KeyStateDownFlag; };
-    if (modifiers == Modifiers::Shift) {
+    if (held.shift) {
         down(VK_SHIFT);
         down(VK_LSHIFT);
-    } else if (modifiers == Modifiers::AltGr) {
+    }
+    if (held.ctrl) {
         down(VK_CONTROL);
         down(VK_LCONTROL);
+    }
+    if (held.alt) {
         down(VK_MENU);
         down(VK_LMENU);
     }
@@ -153,12 +188,12 @@ public:
 
     // The character of a press with these modifiers down, or what a dead key
     // puts on the space bar after it.
-    std::optional<Legend> Ask(std::uint32_t vk, Modifiers modifiers)
+    std::optional<Legend> Ask(std::uint32_t vk, Held held)
     {
-        if (std::optional<std::uint32_t> c = Event(vk, KeyStateDownFlag, modifiers))
+        if (std::optional<std::uint32_t> c = Event(vk, KeyStateDownFlag, held))
             return Legend{*c, false};
-        std::optional<std::uint32_t> accent = Event(VK_SPACE, KeyStateDownFlag, Modifiers::None);
-        Event(VK_SPACE, 0, Modifiers::None);  // ends the composition, if one started
+        std::optional<std::uint32_t> accent = Event(VK_SPACE, KeyStateDownFlag, {});
+        Event(VK_SPACE, 0, {});  // ends the composition, if one started
         if (accent && *accent != ' ')
             return Legend{*accent, true};
         return std::nullopt;
@@ -166,16 +201,16 @@ public:
 
     std::optional<std::uint32_t> Character(std::uint32_t vk)
     {
-        return Event(vk, KeyStateDownFlag, Modifiers::None);
+        return Event(vk, KeyStateDownFlag, {});
     }
 
 private:
     // A question with a key-state array of its own, not the windowing
     // model's: it asks what the layout gives under these modifiers, whatever
     // keys the probe holds.
-    std::optional<std::uint32_t> Event(std::uint32_t vk, std::uint32_t flags, Modifiers modifiers)
+    std::optional<std::uint32_t> Event(std::uint32_t vk, std::uint32_t flags, Held held)
     {
-        host::Windowing asked{library_.vkeyToUnicode, StateWith(modifiers), {}};
+        host::Windowing asked{library_.vkeyToUnicode, StateWith(held), {}};
         host::CharacterRequest request{.vk = vk, .event = flags};
         return host::TypedCharacter(host::TraceLineOf(host::RequestCharacter(asked, request)));
     }
@@ -215,9 +250,9 @@ void AskCharacters(LayoutProbe& probe, CharacterQuestions& questions)
     for (ProbedKey& entry : probe.keys) {
         if (entry.vk == 0)
             continue;
-        entry.base = questions.Ask(entry.vk, Modifiers::None);
-        entry.shift = questions.Ask(entry.vk, Modifiers::Shift);
-        entry.altGr = questions.Ask(entry.vk, Modifiers::AltGr);
+        for (Layer layer : kLayers)
+            if (!UnderTheLock(layer))
+                LegendOn(entry, layer) = questions.Ask(entry.vk, HeldOn(layer));
     }
 }
 
@@ -230,10 +265,55 @@ void AskAltGrLock(LayoutProbe& probe, Keyboard& keyboard, CharacterQuestions& qu
     if (!lockKey)
         return;
     Tap(keyboard, *lockKey);
-    for (ProbedKey& entry : probe.keys)
-        if (entry.vk != 0)
-            entry.altGrLock = questions.Ask(entry.vk, Modifiers::None);
+    for (ProbedKey& entry : probe.keys) {
+        if (entry.vk == 0)
+            continue;
+        entry.altGrLock = questions.Ask(entry.vk, HeldOn(Layer::AltGrLock));
+        entry.altGrLockShift = questions.Ask(entry.vk, HeldOn(Layer::AltGrLockShift));
+    }
     Tap(keyboard, *lockKey);
+}
+
+// A dead key is seen by what the space bar after it gives: the accent as a
+// character of its own, which the driver gives where the dead key's own
+// character is the one its table holds. A layout may hold the accent's
+// other spacing form as its dead character instead (the small tilde, where
+// the tilde itself is a character of another key): a character that some
+// key gives as it is cannot be a dead one, since every character the keys
+// give is tested for being dead. Then the dead key's character is that
+// other form.
+struct SpacingForms {
+    std::uint32_t accent;     // as the space bar gives it
+    std::uint32_t otherForm;  // the modifier letter of the same accent
+};
+constexpr SpacingForms kSpacingForms[] = {
+    {0x007E, 0x02DC},  // tilde, small tilde
+    {0x005E, 0x02C6},  // circumflex, modifier letter circumflex
+    {0x0060, 0x02CB},  // grave accent, modifier letter grave
+    {0x00B4, 0x02CA},  // acute accent, modifier letter acute
+};
+
+bool GivenAsItIs(const LayoutProbe& probe, std::uint32_t character)
+{
+    for (const ProbedKey& key : probe.keys)
+        for (Layer layer : kLayers)
+            if (const std::optional<Legend>& legend = LegendOn(key, layer);
+                legend && !legend->dead && legend->character == character)
+                return true;
+    return false;
+}
+
+void NameDeadCharacters(LayoutProbe& probe)
+{
+    for (const SpacingForms& forms : kSpacingForms) {
+        if (!GivenAsItIs(probe, forms.accent))
+            continue;
+        for (ProbedKey& key : probe.keys)
+            for (Layer layer : kLayers)
+                if (std::optional<Legend>& legend = LegendOn(key, layer);
+                    legend && legend->dead && legend->character == forms.accent)
+                    legend->character = forms.otherForm;
+    }
 }
 
 bool ToggleOverlay(Keyboard& keyboard, const ModifierKeys& modifiers, bool on)
@@ -283,17 +363,11 @@ bool IsModifier(const ProbedKey& key)
 // Whether the layout has the keys a layer needs.
 bool Reachable(const ModifierKeys& modifiers, Layer layer)
 {
-    switch (layer) {
-        case Layer::Shift:
-            return modifiers.shift != 0;
-        case Layer::AltGr:
-            return modifiers.ctrl != 0 && modifiers.alt != 0;
-        case Layer::AltGrLock:
-            return modifiers.altGrLock != 0;
-        case Layer::Base:
-            break;
-    }
-    return true;
+    Held held = HeldOn(layer);
+    if (UnderTheLock(layer))
+        return modifiers.altGrLock != 0 && (!held.shift || modifiers.rightShift != 0);
+    return (!held.shift || modifiers.shift != 0) && (!held.ctrl || modifiers.ctrl != 0) &&
+           (!held.alt || modifiers.alt != 0);
 }
 
 // Types the strokes and returns what they typed. Strokes that typed nothing
@@ -313,7 +387,7 @@ std::vector<std::uint32_t> Try(Keyboard& keyboard, const ModifierKeys& modifiers
     return typed;
 }
 
-// Fewer strokes first, then the layer: plain, Shift, Ctrl+Alt, the AltGr lock.
+// Fewer strokes first, then the layer, in the order of Layer.
 bool Shorter(const Way& a, const Way& b)
 {
     if (a.strokes.size() != b.strokes.size())
@@ -338,7 +412,7 @@ std::vector<Way> WaysNow(const LayoutProbe& probe, Keyboard& keyboard)
         const ProbedKey& key = probe.keys[number];
         if (key.vk == 0 || IsModifier(key))
             continue;
-        for (Layer layer : {Layer::Base, Layer::Shift, Layer::AltGr, Layer::AltGrLock}) {
+        for (Layer layer : kLayers) {
             const std::optional<Legend>& legend = LegendOn(key, layer);
             if (!legend || !Reachable(modifiers, layer))
                 continue;
@@ -374,37 +448,45 @@ std::vector<Way> WaysNow(const LayoutProbe& probe, Keyboard& keyboard)
     return ways;
 }
 
-// Switches the modes on, or back off: the letter switch is the registry's
-// value, the others are switched by their keys.
-void SwitchModes(Keyboard& keyboard, const ModifierKeys& modifiers, const TypingModes& modes,
-                 bool on)
+// The letter switch set in the registry: on as 1, off as no value at all.
+void SetLetterSwitch(bool on)
 {
     host::Registry& registry = host::TheHandheld().registry;
-    if (modes.letterSwitch && on)
+    if (on)
         registry.SetDword(platform::RegistryRoot::CurrentUser, host::handheld::kLetterSwitchKey,
                           host::handheld::kLetterSwitchValue, 1);
-    else if (modes.letterSwitch)
+    else
         registry.DeleteValue(platform::RegistryRoot::CurrentUser, host::handheld::kLetterSwitchKey,
                              host::handheld::kLetterSwitchValue);
-    if (modes.capsLock)
+}
+
+// Takes the keyboard from the modes of `from` to those of `to`: the letter
+// switch is the registry's, the others are switched by their keys.
+void SwitchModes(Keyboard& keyboard, const ModifierKeys& modifiers, const TypingModes& from,
+                 const TypingModes& to)
+{
+    if (from.letterSwitch != to.letterSwitch)
+        SetLetterSwitch(to.letterSwitch);
+    if (from.capsLock != to.capsLock)
         Type(keyboard, CapsLockToggle(modifiers));
-    if (modes.numericOverlay)
+    if (from.numericOverlay != to.numericOverlay)
         Type(keyboard, OverlayToggle(modifiers));
 }
 
-// The ways with each combination of modes on, where the layout has the keys
-// that switch them.
+// The ways with each other combination of modes on, where the layout has
+// the keys that switch them; the keyboard is left in the probe's own modes.
 void FindWaysInModes(LayoutProbe& probe, Keyboard& keyboard)
 {
     ModifierKeys modifiers = ModifierKeysOf(probe);
-    for (std::size_t index = 1; index < kTypingModesCount; ++index) {
+    TypingModes home = ModesAt(probe.home);
+    for (std::size_t index = 0; index < kTypingModesCount; ++index) {
         TypingModes modes = ModesAt(index);
-        if ((modes.capsLock && CapsLockToggle(modifiers).empty()) ||
+        if (index == probe.home || (modes.capsLock && CapsLockToggle(modifiers).empty()) ||
             (modes.numericOverlay && OverlayToggle(modifiers).empty()))
             continue;
-        SwitchModes(keyboard, modifiers, modes, true);
+        SwitchModes(keyboard, modifiers, home, modes);
         probe.waysInModes[index] = WaysNow(probe, keyboard);
-        SwitchModes(keyboard, modifiers, modes, false);
+        SwitchModes(keyboard, modifiers, modes, home);
     }
 }
 
@@ -448,9 +530,11 @@ LayoutProbe LayoutProber::Probe(const std::string& title, bool ways)
     Keyboard& keyboard = started_->keyboard;
     LayoutProbe probe;
     probe.title = title;
+    probe.home = IndexOf({LetterSwitchNow() != 0, false, false});
     FindVirtualKeys(probe, keyboard);
     AskCharacters(probe, started_->questions);
     AskAltGrLock(probe, keyboard, started_->questions);
+    NameDeadCharacters(probe);
     AskOverlay(probe, keyboard, started_->questions);
     FindSpentDeadKeys(probe, keyboard);
     if (ways)

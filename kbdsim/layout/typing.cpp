@@ -8,6 +8,7 @@
 #include <cinttypes>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -31,19 +32,46 @@ struct Price {
     }
 };
 
-// The moves that give the character with these modes on, or nothing when
-// no way is known there. Alt+number entry needs the digit keys, which the
-// overlay takes.
-std::optional<std::vector<KeyMove>> MovesFor(const LayoutProbe& probe, std::uint32_t character,
-                                             const TypingModes& modes)
-{
-    for (const Way& way : WaysIn(probe, modes))
-        if (way.character == character)
-            return MovesOfWay(probe, way);
-    if (modes.numericOverlay || !CanEnterAltNumber(probe, character))
-        return std::nullopt;
-    return MovesOfWay(probe, Way{character, {}, 0});
-}
+// The moves of the shortest way to each character with one set of modes on,
+// each found once for a plan: the ways come shortest first, and a text
+// holds the same characters again and again.
+class WayIndex {
+public:
+    explicit WayIndex(const LayoutProbe& probe) : probe_(probe) {}
+
+    // The moves that give the character with these modes on, or nothing
+    // when no way is known there. Alt+number entry needs the digit keys,
+    // which the overlay takes.
+    const std::optional<std::vector<KeyMove>>& MovesFor(std::uint32_t character, std::size_t modes)
+    {
+        auto [found, fresh] = moves_[modes].try_emplace(character);
+        if (fresh)
+            found->second = Find(character, modes);
+        return found->second;
+    }
+
+private:
+    std::optional<std::vector<KeyMove>> Find(std::uint32_t character, std::size_t modes)
+    {
+        if (!indexed_[modes]) {
+            indexed_[modes] = true;
+            for (const Way& way : WaysIn(probe_, ModesAt(modes)))
+                shortest_[modes].emplace(way.character, &way);  // the first stays
+        }
+        if (auto way = shortest_[modes].find(character); way != shortest_[modes].end())
+            return MovesOfWay(probe_, *way->second);
+        if (ModesAt(modes).numericOverlay || !CanEnterAltNumber(probe_, character))
+            return std::nullopt;
+        return MovesOfWay(probe_, Way{character, {}, 0});
+    }
+
+    const LayoutProbe& probe_;
+    std::array<bool, kTypingModesCount> indexed_{};
+    std::array<std::unordered_map<std::uint32_t, const Way*>, kTypingModesCount> shortest_;
+    std::array<std::unordered_map<std::uint32_t, std::optional<std::vector<KeyMove>>>,
+               kTypingModesCount>
+        moves_;
+};
 
 // The moves that take the keyboard from one set of modes to the other (the
 // letter switch is the registry's, never switched here), or nothing when
@@ -75,46 +103,71 @@ std::size_t SwitchCount(const TypingModes& from, const TypingModes& to)
            (from.numericOverlay != to.numericOverlay ? 1u : 0u);
 }
 
-// The cheapest plan so far that has typed the characters up to one and left
-// the keyboard in one set of modes.
-struct Partial {
-    bool reached = false;
-    Price price;
-    std::vector<KeyMove> moves;
-};
+// The switches between every two sets of modes, found once for a plan.
+using SwitchTable = std::array<std::array<std::optional<std::vector<KeyMove>>, kTypingModesCount>,
+                               kTypingModesCount>;
 
-void Append(std::vector<KeyMove>& moves, const std::vector<KeyMove>& more)
+SwitchTable SwitchesOf(const ModifierKeys& modifiers)
 {
-    moves.insert(moves.end(), more.begin(), more.end());
+    SwitchTable table;
+    for (std::size_t from = 0; from < kTypingModesCount; ++from)
+        for (std::size_t to = 0; to < kTypingModesCount; ++to)
+            table[from][to] = SwitchMoves(modifiers, ModesAt(from), ModesAt(to));
+    return table;
 }
 
-// Every set of modes the keyboard may pass through: those found, with Caps
-// Lock and the overlay either way.
-std::array<Partial, kTypingModesCount> Step(const std::array<Partial, kTypingModesCount>& before,
-                                            const LayoutProbe& probe, const ModifierKeys& modifiers,
-                                            std::optional<std::uint32_t> character)
+// The cheapest way found to have typed the characters up to one and left
+// the keyboard in one set of modes: its price, and the modes it came from
+// before that character. The moves are made once the last character is
+// reached, from these steps back to the start, so that a plan costs time
+// in proportion to its text; only the modes each step came from are kept
+// for that, a byte each.
+struct Reached {
+    bool reached = false;
+    Price price;
+    std::uint8_t from = 0;
+};
+using Column = std::array<Reached, kTypingModesCount>;
+using CameFrom = std::array<std::uint8_t, kTypingModesCount>;
+
+// The next column: every set of modes the keyboard may pass through, with
+// Caps Lock and the overlay either way, and the character typed there (none
+// for the step back to the modes found).
+Column Step(const Column& before, const SwitchTable& switches, WayIndex& ways,
+            std::optional<std::uint32_t> character)
 {
-    std::array<Partial, kTypingModesCount> after;
-    for (std::size_t from = 0; from < kTypingModesCount; ++from) {
-        if (!before[from].reached)
+    Column after;
+    for (std::size_t to = 0; to < kTypingModesCount; ++to) {
+        static const std::optional<std::vector<KeyMove>> kNone = std::vector<KeyMove>{};
+        const std::optional<std::vector<KeyMove>>& typing =
+            character ? ways.MovesFor(*character, to) : kNone;
+        if (!typing)
             continue;
-        for (std::size_t to = 0; to < kTypingModesCount; ++to) {
-            std::optional<std::vector<KeyMove>> switching =
-                SwitchMoves(modifiers, ModesAt(from), ModesAt(to));
-            std::optional<std::vector<KeyMove>> typing =
-                character ? MovesFor(probe, *character, ModesAt(to)) : std::vector<KeyMove>{};
-            if (!switching || !typing)
+        for (std::size_t from = 0; from < kTypingModesCount; ++from) {
+            const std::optional<std::vector<KeyMove>>& switching = switches[from][to];
+            if (!before[from].reached || !switching)
                 continue;
             Price price{before[from].price.switches + SwitchCount(ModesAt(from), ModesAt(to)),
                         before[from].price.moves + switching->size() + typing->size()};
             if (after[to].reached && !(price < after[to].price))
                 continue;
-            after[to] = {true, price, before[from].moves};
-            Append(after[to].moves, *switching);
-            Append(after[to].moves, *typing);
+            after[to] = {true, price, static_cast<std::uint8_t>(from)};
         }
     }
     return after;
+}
+
+CameFrom Origins(const Column& column)
+{
+    CameFrom origins{};
+    for (std::size_t mode = 0; mode < kTypingModesCount; ++mode)
+        origins[mode] = column[mode].from;
+    return origins;
+}
+
+void Append(std::vector<KeyMove>& moves, const std::vector<KeyMove>& more)
+{
+    moves.insert(moves.end(), more.begin(), more.end());
 }
 
 std::string HeldKeysText(const std::vector<std::uint8_t>& keys)
@@ -133,6 +186,19 @@ std::string HeldKeysText(const std::vector<std::uint8_t>& keys)
 TypingModes ModesOf(const KeyboardState& state)
 {
     return {state.letterSwitch != 0, state.capsLock, state.numericOverlay};
+}
+
+bool InProbeModes(const LayoutProbe& probe, const KeyboardState& state)
+{
+    return IndexOf(ModesOf(state)) == probe.home;
+}
+
+const LayoutProbe* ProbeFor(LayoutProbeProcess& layout, const KeyboardState& state)
+{
+    const LayoutProbe* probe = layout.Get();
+    if (probe != nullptr && !InProbeModes(*probe, state))
+        probe = layout.GetWithModes();
+    return probe;
 }
 
 std::string StateText(const KeyboardState& state)
@@ -164,27 +230,53 @@ TypingPlan PlanTyping(const LayoutProbe& probe, const std::vector<std::uint32_t>
         return plan;
     }
     ModifierKeys modifiers = ModifierKeysOf(probe);
-    std::vector<KeyMove> start;
-    if (state.altGrLock)
-        start = AltGrLockTap(modifiers);  // a second tap cancels a tapped lock
-    TypingModes found = ModesOf(state);
-    std::array<Partial, kTypingModesCount> partial;
-    partial[IndexOf(found)] = {true, {}, start};
+    SwitchTable switches = SwitchesOf(modifiers);
+    WayIndex ways(probe);
+    std::size_t found = IndexOf(ModesOf(state));
+    Column column;
+    column[found] = {true, {}, static_cast<std::uint8_t>(found)};
+    // Where each step came from: one per character, and one for the way back.
+    std::vector<CameFrom> origins;
+    origins.reserve(text.size() + 1);
     for (std::uint32_t c : text) {
-        std::array<Partial, kTypingModesCount> next = Step(partial, probe, modifiers, c);
-        if (std::none_of(next.begin(), next.end(), [](const Partial& p) { return p.reached; })) {
+        Column next = Step(column, switches, ways, c);
+        if (std::none_of(next.begin(), next.end(), [](const Reached& r) { return r.reached; })) {
             plan.error = ShownCharacter(c) + " (" + Format("U+%04" PRIX32, c) +
                          ") cannot be typed on " + std::string(layout) + StateText(state) +
                          ": no key gives it, and Alt+number entry ends at " +
                          std::to_string(kHighestAltNumber);
             return plan;
         }
-        partial = next;
+        origins.push_back(Origins(next));
+        column = next;
     }
-    // Back to the modes found.
-    std::array<Partial, kTypingModesCount> last = Step(partial, probe, modifiers, std::nullopt);
-    plan.moves = last[IndexOf(found)].moves;
+    origins.push_back(Origins(Step(column, switches, ways, std::nullopt)));
+
+    // The modes after each step, from the end back to the start.
+    std::vector<std::uint8_t> modes(origins.size() + 1);
+    modes.back() = static_cast<std::uint8_t>(found);
+    for (std::size_t i = origins.size(); i > 0; --i)
+        modes[i - 1] = origins[i - 1][modes[i]];
+    if (state.altGrLock)
+        plan.moves = AltGrLockTap(modifiers);  // a second tap cancels a tapped lock
+    for (std::size_t i = 1; i < modes.size(); ++i) {
+        Append(plan.moves, *switches[modes[i - 1]][modes[i]]);
+        if (i <= text.size())
+            Append(plan.moves, *ways.MovesFor(text[i - 1], modes[i]));
+    }
     return plan;
+}
+
+std::string WholeStateText(const KeyboardState& state)
+{
+    auto onOff = [](bool on) { return on ? std::string(" on") : std::string(" off"); };
+    std::string letterSwitch = state.letterSwitch != 0
+                                   ? " on (" + std::to_string(state.letterSwitch) + ")"
+                                   : std::string(" off");
+    return "the letter switch" + letterSwitch + ", Caps Lock" + onOff(state.capsLock) +
+           ", the numeric overlay" + onOff(state.numericOverlay) + ", the AltGr lock" +
+           onOff(state.altGrLock) + " and " +
+           (state.heldKeys.empty() ? "no key held" : HeldKeysText(state.heldKeys) + " held");
 }
 
 std::string CheckTyped(const std::vector<std::uint32_t>& asked,
@@ -192,8 +284,8 @@ std::string CheckTyped(const std::vector<std::uint32_t>& asked,
 {
     if (asked == delivered)
         return "";
-    return "typed " + QuotedText(delivered) + " where " + QuotedText(asked) + " was asked" +
-           StateText(state);
+    return "type: " + QuotedText(asked) + " was asked, but " + QuotedText(delivered) +
+           " was typed; the keys were planned with " + WholeStateText(state);
 }
 
 std::string CharacterKeyHint(const LayoutProbe& probe, std::string_view word,
@@ -225,8 +317,7 @@ std::string PrepareLine(ParsedLine& parsed, LayoutProbeProcess& layout, const Ke
     auto* type = handheld ? std::get_if<TypeCommand>(handheld) : nullptr;
     if (type == nullptr)
         return "";
-    bool modesOn = IndexOf(ModesOf(state)) != 0;
-    const LayoutProbe* probe = modesOn ? layout.GetWithModes() : layout.Get();
+    const LayoutProbe* probe = ProbeFor(layout, state);
     if (probe == nullptr)
         return "cannot type: " + layout.Error();
     TypingPlan plan = PlanTyping(*probe, type->text, layout.Layout(), state);

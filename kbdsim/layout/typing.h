@@ -32,11 +32,22 @@ TypingPlan PlanTyping(const LayoutProbe& probe, const std::vector<std::uint32_t>
 // The modes of the state that change what keys type.
 TypingModes ModesOf(const KeyboardState& state);
 
+// The layout's probe with the ways in the state's modes: the plain probe
+// where those are the modes it was taken in. Null when it cannot be had.
+const LayoutProbe* ProbeFor(LayoutProbeProcess& layout, const KeyboardState& state);
+
+// Whether the state's modes are those the probe was taken in.
+bool InProbeModes(const LayoutProbe& probe, const KeyboardState& state);
+
 // The state as a message names it: "" when no mode is on and no key held,
 // else " with Caps Lock on and key 83 (lshift) held", say.
 std::string StateText(const KeyboardState& state);
 
-// What a type line typed, against what it asked: its error, or empty.
+// The whole state, each mode said on or off: "the letter switch off, Caps
+// Lock on, the numeric overlay off, the AltGr lock off and no key held".
+std::string WholeStateText(const KeyboardState& state);
+
+// What a type line typed, against what it asked: what failed, or empty.
 std::string CheckTyped(const std::vector<std::uint32_t>& asked,
                        const std::vector<std::uint32_t>& delivered, const KeyboardState& state);
 

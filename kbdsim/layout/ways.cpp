@@ -16,18 +16,7 @@ namespace {
 // The stroke as a person does it: "Shift + Ö (key 58)".
 std::string StrokeText(const LayoutProbe& probe, const Stroke& stroke)
 {
-    std::string k = KeyText(probe, stroke.key);
-    switch (stroke.layer) {
-        case Layer::Shift:
-            return "Shift + " + k;
-        case Layer::AltGr:
-            return "Ctrl+Alt + " + k;
-        case Layer::AltGrLock:
-            return "the AltGr lock then " + k;
-        case Layer::Base:
-            break;
-    }
-    return k;
+    return std::string(NamesOf(stroke.layer).how) + KeyText(probe, stroke.key);
 }
 
 // The dead key's stroke with its accent: "dead ´ (key 28)" where the key's
@@ -58,7 +47,7 @@ std::string AltNumberDigits(std::uint32_t character)
 
 bool CanEnterAltNumber(const LayoutProbe& probe, std::uint32_t character)
 {
-    if (character == 0 || character > kHighestAltNumber || ModifierKeysOf(probe).alt == 0)
+    if (character > kHighestAltNumber || ModifierKeysOf(probe).alt == 0)
         return false;
     for (char digit : AltNumberDigits(character))
         if (!DigitKey(probe, digit - '0'))

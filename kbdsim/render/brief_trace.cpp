@@ -4,8 +4,10 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "host/handheld.h"
+#include "host/windowing.h"
 #include "kbdsim/language/key_names.h"
 #include "kbdsim/language/virtual_keys.h"
 #include "kbdsim/text/utf8.h"
@@ -35,16 +37,19 @@ std::string BriefModeText(const host::ModeLine& m)
     return std::string(name) + (m.on ? " on" : " off") + " (told to the utility driver)";
 }
 
+// The layer a press typed on, from its shift-state word and the lock.
 Layer LayerOf(std::uint32_t shift, bool altGrLock)
 {
-    bool ctrlAlt = (shift & KeyShiftAnyCtrlFlag) != 0 && (shift & KeyShiftAnyAltFlag) != 0;
-    if (ctrlAlt)
-        return Layer::AltGr;
+    bool ctrl = (shift & KeyShiftAnyCtrlFlag) != 0;
+    bool alt = (shift & KeyShiftAnyAltFlag) != 0;
+    bool shifted = (shift & KeyShiftAnyShiftFlag) != 0;
+    if (ctrl && alt)
+        return shifted ? Layer::AltGrShift : Layer::AltGr;
     if (altGrLock)
-        return Layer::AltGrLock;
-    if ((shift & KeyShiftAnyShiftFlag) != 0)
-        return Layer::Shift;
-    return Layer::Base;
+        return shifted ? Layer::AltGrLockShift : Layer::AltGrLock;
+    if (ctrl)
+        return shifted ? Layer::CtrlShift : Layer::Ctrl;
+    return shifted ? Layer::Shift : Layer::Base;
 }
 
 }  // namespace
@@ -76,7 +81,7 @@ std::optional<std::uint8_t> BriefTrace::KeyNumber(const host::KeyLine& key)
     return std::nullopt;
 }
 
-std::string BriefTrace::KeyText(const host::KeyLine& key, const host::CharLine& c)
+std::string BriefTrace::KeyText(const host::KeyLine& key, const host::CharLine& c, bool autoRepeat)
 {
     std::optional<std::uint8_t> number = KeyNumber(key);
     std::string who = VirtualKeyWord(key.vk);
@@ -93,7 +98,8 @@ std::string BriefTrace::KeyText(const host::KeyLine& key, const host::CharLine& 
                             : name + " " + VirtualKeyName(key.vk & 0xFF));
     }
     bool press = (key.flags & KeyStateDownFlag) != 0;
-    std::string text = PadToWidth(who, 21) + " " + PadToWidth(EventAction(key.flags, c.event), 8);
+    std::string text =
+        PadToWidth(who, 21) + " " + PadToWidth(EventAction(key.flags, c.event, autoRepeat), 9);
     if (c.result != 0)
         return text +
                words_.Paint(kRed, "character request rejected: result " + std::to_string(c.result));
@@ -147,12 +153,34 @@ std::string BriefTrace::KeyText(const host::KeyLine& key, const host::CharLine& 
 }
 
 std::string BriefTrace::KeyEvent(std::uint64_t t, const host::KeyLine& key,
-                                 const host::CharLine* character)
+                                 const host::CharLine* character, bool autoRepeat)
 {
     // A key event without its character request is shown as one that asked
     // for nothing.
     host::CharLine none{key.vk, key.flags, 0, 0, std::nullopt, std::nullopt, std::nullopt};
-    return words_.Time(t) + KeyText(key, character ? *character : none) + "\n";
+    return words_.Time(t) + KeyText(key, character ? *character : none, autoRepeat) + "\n";
+}
+
+std::string BriefTrace::StartText(const host::CallLine& call)
+{
+    std::vector<std::string> missing;
+    if (!start_.startUpCall)
+        missing.emplace_back("no start-up call");
+    if (!start_.setting)
+        missing.emplace_back("no keyboard setting through \"SPI1:\"");
+    if (!start_.thread)
+        missing.emplace_back("no interrupt thread, so no key is served");
+    else if (!start_.priority)
+        missing.emplace_back("the thread's priority not set");
+    bool failed = call.result != std::optional<std::uint32_t>(1);
+    std::string text = words_.Describe(call);
+    if (!missing.empty() || failed) {
+        text += failed ? " — the start failed" : " — the start stopped short";
+        for (std::size_t i = 0; i < missing.size(); ++i)
+            text += (i == 0 ? ": " : ", ") + missing[i];
+    }
+    start_ = {};
+    return words_.Paint(!missing.empty() || failed ? kRed : kCyan, text);
 }
 
 std::string BriefTrace::Other(const host::TraceRecord& record)
@@ -161,6 +189,19 @@ std::string BriefTrace::Other(const host::TraceRecord& record)
     if (const auto* spi = std::get_if<host::SpiLine>(&body);
         spi && !spi->in.empty() && spi->in[0] == host::handheld::kReadKeyCodes)
         readCodes_ = spi->out;
+    if (const auto* spi = std::get_if<host::SpiLine>(&body);
+        spi && spi->in.size() == 3 && spi->in[0] == host::handheld::kKeyboardSetting && spi->ok)
+        start_.setting = true;
+    if (const auto* key = std::get_if<host::KeyLine>(&body);
+        key && key->vk == host::kStartUpVirtualKey)
+        start_.startUpCall = true;
+    if (const auto* thread = std::get_if<host::ThreadLine>(&body)) {
+        start_.thread = true;
+        start_.priority = thread->ok;
+    }
+    if (const auto* call = std::get_if<host::CallLine>(&body);
+        call && call->fn == "KeybdDriverInitializeEx")
+        return words_.Time(record.t) + StartText(*call) + "\n";
     if (const auto* mode = std::get_if<host::ModeLine>(&body)) {
         if (mode->id == kModeAltGrLock)
             altGrLock_ = mode->on;

@@ -26,10 +26,12 @@ public:
     }
 
 private:
-    std::string KeyEvent(std::uint64_t t, const host::KeyLine& key,
-                         const host::CharLine* character) override;
+    std::string KeyEvent(std::uint64_t t, const host::KeyLine& key, const host::CharLine* character,
+                         bool autoRepeat) override;
     std::string Other(const host::TraceRecord& record) override;
-    std::string KeyText(const host::KeyLine& key, const host::CharLine& character);
+    std::string KeyText(const host::KeyLine& key, const host::CharLine& character, bool autoRepeat);
+    // The start's call line, with what its start-up left out.
+    std::string StartText(const host::CallLine& call);
     std::optional<std::uint8_t> KeyNumber(const host::KeyLine& key);
 
     std::function<const LayoutProbe*()> layout_;
@@ -38,6 +40,15 @@ private:
     std::vector<std::uint8_t> readCodes_;  // the codes of the latest SPI read
     bool altGrLock_ = false;               // as the utility driver was told
     bool overlay_ = false;
+    // What a start has shown so far (since the last call line): the
+    // start-up call, the keyboard setting, the interrupt thread's priority.
+    struct StartSeen {
+        bool startUpCall = false;
+        bool setting = false;
+        bool thread = false;
+        bool priority = false;
+    };
+    StartSeen start_;
 };
 
 }  // namespace kbdsim

@@ -109,16 +109,27 @@ bool SameLegend(const std::optional<Legend>& a, const std::optional<Legend>& b)
 }
 
 // A letter whose Shift character is its capital shows only the capital, as
-// keycaps do.
-bool IsLetterPair(const ProbedKey& key)
+// keycaps do: on the base layer, and on the AltGr and AltGr-lock layers with
+// their Shift.
+bool IsLetterPair(const std::optional<Legend>& low, const std::optional<Legend>& high)
 {
-    if (!key.base || !key.shift || key.base->dead || key.shift->dead)
+    if (!low || !high || low->dead || high->dead)
         return false;
-    std::uint32_t lower = key.base->character, upper = key.shift->character;
+    std::uint32_t lower = low->character, upper = high->character;
     bool latin =
         (lower >= 'a' && lower <= 'z') || (lower >= 0xE0 && lower <= 0xFE && lower != 0xF7);
     return latin && upper == lower - 0x20;
 }
+
+bool IsLetterPair(const ProbedKey& key)
+{
+    return IsLetterPair(key.base, key.shift);
+}
+
+// The layers a cap shows; the Ctrl layers' characters are control
+// characters, which kbdsim keys lists.
+constexpr Layer kDrawnLayers[] = {Layer::Base,       Layer::Shift,     Layer::AltGr,
+                                  Layer::AltGrShift, Layer::AltGrLock, Layer::AltGrLockShift};
 
 // The label of a key that gives no printable character.
 std::string RoleOf(const ProbedKey& key)
@@ -135,16 +146,16 @@ bool HasCharacters(const ProbedKey& key)
 {
     // The space bar's character is invisible, and Esc, Tab, Enter and
     // Backspace give control characters: those keys are named instead.
-    return Printable(key.base) || Printable(key.shift) || Printable(key.altGr) ||
-           Printable(key.altGrLock);
+    return std::any_of(std::begin(kDrawnLayers), std::end(kDrawnLayers),
+                       [&](Layer layer) { return Printable(LegendOn(key, layer)); });
 }
 
 bool HasDeadKey(const ProbedKey& key)
 {
-    for (const std::optional<Legend>* legend : {&key.base, &key.shift, &key.altGr, &key.altGrLock})
-        if (Printable(*legend) && (*legend)->dead)
-            return true;
-    return false;
+    return std::any_of(std::begin(kDrawnLayers), std::end(kDrawnLayers), [&](Layer layer) {
+        const std::optional<Legend>& legend = LegendOn(key, layer);
+        return Printable(legend) && legend->dead;
+    });
 }
 
 std::string Describe(const char* what, const std::optional<Legend>& legend)
@@ -165,6 +176,8 @@ constexpr int kMargin = 24;
 constexpr int kTop = 64;  // below the title
 constexpr int kWidthUnits = 15;
 constexpr int kNoteLine = 17;  // between two lines of the explanation
+
+constexpr int kRoomForNote = 3 * kUnit;  // a cap this wide has room for a note
 
 struct Box {
     int x, y, w, h;
@@ -190,8 +203,8 @@ std::string DrawKey(std::uint8_t number, const ProbedKey& key, Box b)
     std::string title =
         "key " + std::to_string(number) +
         (key.altGrLockKey ? " · AltGr-lock key, never delivered" : " · " + VirtualKeyName(key.vk));
-    title += Describe("base", key.base) + Describe("Shift", key.shift) +
-             Describe("AltGr", key.altGr) + Describe("AltGr lock", key.altGrLock);
+    for (Layer layer : kDrawnLayers)
+        title += Describe(std::string(NamesOf(layer).name).c_str(), LegendOn(key, layer));
     if (key.overlay)
         title += " · numeric overlay " + VirtualKeyName(key.overlayVk) + " " + Utf8(*key.overlay);
     svg += "<title>" + Escape(title) + "</title>";
@@ -207,6 +220,11 @@ std::string DrawKey(std::uint8_t number, const ProbedKey& key, Box b)
     if (!characters) {
         std::string role = RoleOf(key);
         svg += Text("role", b.x + b.w / 2, b.y + b.h / 2 + 8, role, "middle");
+        // A key that types under AltGr but not under the lock (the space
+        // bar) says so where there is room: it looks the same otherwise.
+        if (key.altGr && !key.altGrLock && b.w >= kRoomForNote)
+            svg += Text("lock small", b.x + b.w - 6, b.y + b.h - 8, "nothing under the AltGr lock",
+                        "end");
         return svg + "</g>";
     }
     int left = b.x + 6, right = b.x + b.w - 6, top = b.y + 27, bottom = b.y + b.h - 8;
@@ -218,14 +236,33 @@ std::string DrawKey(std::uint8_t number, const ProbedKey& key, Box b)
         if (Printable(key.base))
             svg += LegendText("base", *key.base, left, bottom);
     }
-    if (Printable(key.altGr))
-        svg += LegendText("altgr", *key.altGr, right, bottom, "end");
-    if (Printable(key.altGrLock) && !SameLegend(key.altGrLock, key.altGr))
-        svg += LegendText("lock", *key.altGrLock, right, top, "end");
-    if (key.overlay && *key.overlay >= 0x20)
+    // The right side: AltGr below and AltGr+Shift above (a letter pair as its
+    // capital, below), then the AltGr lock's where they differ, in the
+    // places left.
+    std::vector<std::pair<std::string, Legend>> rightLegends;
+    auto layer = [&](const char* cls, const std::optional<Legend>& low,
+                     const std::optional<Legend>& high) {
+        if (IsLetterPair(low, high)) {
+            rightLegends.push_back({cls, *high});
+            return;
+        }
+        if (Printable(low))
+            rightLegends.push_back({cls, *low});
+        if (Printable(high))
+            rightLegends.push_back({cls, *high});
+    };
+    layer("altgr", key.altGr, key.altGrShift);
+    if (!SameLegend(key.altGrLock, key.altGr) || !SameLegend(key.altGrLockShift, key.altGrShift))
+        layer("lock", key.altGrLock, key.altGrLockShift);
+    const int places[] = {bottom, top, b.y + b.h / 2 + 6};
+    for (std::size_t i = 0; i < rightLegends.size() && i < std::size(places); ++i)
+        svg += LegendText(rightLegends[i].first, rightLegends[i].second, right, places[i], "end");
+    if (key.overlay && *key.overlay >= 0x20) {
+        int middle = b.x + b.w / 2;
         svg += Format("<rect class=\"pad\" x=\"%d\" y=\"%d\" width=\"16\" height=\"16\" rx=\"3\"/>",
-                      right - 15, b.y + b.h / 2 - 10) +
-               Text("overlay", right - 7, b.y + b.h / 2 + 3, Utf8(*key.overlay), "middle");
+                      middle - 8, b.y + b.h - 25) +
+               Text("overlay", middle, b.y + b.h - 12, Utf8(*key.overlay), "middle");
+    }
     return svg + "</g>";
 }
 
@@ -254,10 +291,12 @@ std::string Key(int y, const std::vector<std::string>& notes)
            Text("overlay small", middle, b.y + b.h / 2 + 6, "pad", "middle");
     int x = b.x + b.w + 16;
     const std::string lines[] = {
-        "Shift above, base below; a letter shows its capital. AltGr: with Ctrl+Alt held.",
+        "Shift above, base below; a letter shows its capital. AltGr (Ctrl+Alt): right, Shift "
+        "above.",
         std::string("lock: with the AltGr lock on (hold or tap the AltGr-lock key), ") +
             "where it differs from AltGr.",
-        "pad: the numeric overlay, toggled by left Ctrl while the AltGr lock is on.",
+        "pad: the numeric overlay, toggled by left Ctrl while the AltGr lock is on. Ctrl: kbdsim "
+        "keys.",
         "Red: a dead key, which puts its accent on the next key (´ then e gives é).",
     };
     for (int i = 0; i < 4; ++i)

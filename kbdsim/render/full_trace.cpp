@@ -12,9 +12,9 @@ std::string FullTrace::Line(std::uint64_t t, std::string_view kind, std::string_
 }
 
 std::string FullTrace::KeyEvent(std::uint64_t t, const host::KeyLine& key,
-                                const host::CharLine* character)
+                                const host::CharLine* character, bool autoRepeat)
 {
-    return Line(t, "key", kBold, words_.KeyText(key, character));
+    return Line(t, "key", kBold, words_.KeyText(key, character, autoRepeat));
 }
 
 std::string FullTrace::Other(const host::TraceRecord& record)

@@ -12,11 +12,11 @@ namespace kbdsim {
 
 class FullTrace : public ReadableTrace {
 public:
-    explicit FullTrace(bool colour) : ReadableTrace(colour) {}
+    explicit FullTrace(bool colour) : ReadableTrace(colour, true) {}
 
 private:
-    std::string KeyEvent(std::uint64_t t, const host::KeyLine& key,
-                         const host::CharLine* character) override;
+    std::string KeyEvent(std::uint64_t t, const host::KeyLine& key, const host::CharLine* character,
+                         bool autoRepeat) override;
     std::string Other(const host::TraceRecord& record) override;
     std::string Line(std::uint64_t t, std::string_view kind, std::string_view colour,
                      const std::string& text) const;

@@ -143,6 +143,7 @@ void AddFields(JsonObject& json, const host::TraceBody& body)
                     .Unsigned("msg", m.msg)
                     .Bool("delivered", m.delivered);
             },
+            [&](const host::StallLine& l) { json.Unsigned("reads", l.reads); },
             [&](const host::DebugLine& d) { json.String("text", d.text); },
         },
         body);

@@ -9,6 +9,7 @@
 #include "kbdsim/language/virtual_keys.h"
 #include "kbdsim/layout/key_labels.h"
 #include "kbdsim/layout/ways.h"
+#include "kbdsim/render/layout_text.h"
 #include "kbdsim/text/json_string.h"
 #include "kbdsim/text/utf8.h"
 
@@ -67,21 +68,6 @@ void AppendLegend(Fields& fields, std::string_view name, const std::optional<Leg
         text += "null";
 }
 
-const char* LayerName(Layer layer)
-{
-    switch (layer) {
-        case Layer::Shift:
-            return "shift";
-        case Layer::AltGr:
-            return "altGr";
-        case Layer::AltGrLock:
-            return "lock";
-        case Layer::Base:
-            break;
-    }
-    return "base";
-}
-
 void AppendWay(std::string& text, const LayoutProbe& probe, const Way& way)
 {
     Fields fields(text);
@@ -93,7 +79,7 @@ void AppendWay(std::string& text, const LayoutProbe& probe, const Way& way)
         Fields stroke(strokes);
         stroke.Number("key", way.strokes[i].key);
         stroke.String("label", WritableLabel(probe, way.strokes[i].key));
-        stroke.String("layer", LayerName(way.strokes[i].layer));
+        stroke.String("layer", NamesOf(way.strokes[i].layer).field);
     }
     strokes += ']';
     fields.String("dead", way.strokes.size() > 1 ? Utf8(way.accent) : "");
@@ -108,7 +94,7 @@ std::string KeysJson(const LayoutProbe& probe)
     for (std::size_t number = 1; number < probe.keys.size(); ++number) {
         const ProbedKey& key = probe.keys[number];
         std::uint8_t n = static_cast<std::uint8_t>(number);
-        if (!key.delivers && !key.altGrLockKey)
+        if (!IsListed(key))
             continue;
         {
             Fields fields(text);
@@ -118,10 +104,8 @@ std::string KeysJson(const LayoutProbe& probe)
             fields.Number("vk", key.vk);
             fields.String("vkName", key.delivers ? VirtualKeyName(key.vk) : "");
             fields.Bool("altGrLock", key.altGrLockKey);
-            AppendLegend(fields, "base", key.base);
-            AppendLegend(fields, "shift", key.shift);
-            AppendLegend(fields, "altGr", key.altGr);
-            AppendLegend(fields, "lock", key.altGrLock);
+            for (Layer layer : kLayers)
+                AppendLegend(fields, NamesOf(layer).field, LegendOn(key, layer));
             std::string& pad = fields.Name("pad");
             if (key.overlay)
                 AppendCharacter(pad, *key.overlay, false);

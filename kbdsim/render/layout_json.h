@@ -12,8 +12,9 @@
 namespace kbdsim {
 
 // One object per key that delivers something: key, label, name, vk,
-// vkName, altGrLock, and base, shift, altGr, lock and pad, each a
-// character ({"char", "code", "dead"}) or null.
+// vkName, altGrLock, and a field per layer (base, shift, altGr,
+// altGrShift, lock, lockShift, ctrl, ctrlShift) and pad, each a character
+// ({"char", "code", "dead"}) or null.
 std::string KeysJson(const LayoutProbe& probe);
 
 // One object per character: char, code, and ways, shortest first, each

@@ -2,14 +2,28 @@
 
 #include <variant>
 
+#include "host/handheld.h"
 #include "host/windowing.h"
 #include "kbdsim/text/visible.h"
 
 namespace kbdsim {
 
+void ReadableTrace::FollowInterrupts(const host::TraceBody& body)
+{
+    using host::handheld::kReadKeyCodes;
+    if (const auto* spi = std::get_if<host::SpiLine>(&body))
+        serving_ = serving_ || (!spi->in.empty() && spi->in[0] == kReadKeyCodes);
+    else if (const auto* frame = std::get_if<host::FrameLine>(&body))
+        serving_ = serving_ || (!frame->sent.empty() && frame->sent[0] == kReadKeyCodes &&
+                                frame->received.size() >= 2 && frame->received[1] != 0);
+    else if (std::holds_alternative<host::AckLine>(body))
+        serving_ = false;
+}
+
 std::string ReadableTrace::Add(const host::TraceRecord& record)
 {
     const host::TraceBody& body = record.body;
+    FollowInterrupts(body);
     // A debug DLL's lines of the calls its character request makes come
     // before the request's own line: they follow the key's line instead.
     if (std::holds_alternative<host::DebugLine>(body) && heldKey_) {
@@ -21,13 +35,14 @@ std::string ReadableTrace::Add(const host::TraceRecord& record)
         if (key.vk == character->vk) {
             std::uint64_t t = heldKey_->t;
             heldKey_.reset();
-            return KeyEvent(t, key, character) + HeldDebugLines();
+            return KeyEvent(t, key, character, heldAutoRepeat_) + HeldDebugLines();
         }
     }
     std::string text = Flush();
     if (const auto* key = std::get_if<host::KeyLine>(&body);
         key && key->vk != host::kStartUpVirtualKey) {
         heldKey_ = record;
+        heldAutoRepeat_ = !serving_;
         return text;
     }
     return text + Other(record);
@@ -40,7 +55,7 @@ std::string ReadableTrace::Flush()
     host::KeyLine key = std::get<host::KeyLine>(heldKey_->body);
     std::uint64_t t = heldKey_->t;
     heldKey_.reset();
-    return KeyEvent(t, key, nullptr) + HeldDebugLines();
+    return KeyEvent(t, key, nullptr, heldAutoRepeat_) + HeldDebugLines();
 }
 
 std::string ReadableTrace::HeldDebugLines()

@@ -33,22 +33,33 @@ public:
     std::string TypedText(const std::vector<std::uint32_t>& characters);
 
 protected:
-    explicit ReadableTrace(bool colour) : words_(colour) {}
+    // `raw`: every word shown (the full form).
+    explicit ReadableTrace(bool colour, bool raw = false) : words_(colour, raw) {}
 
     // A key event at time t, with the character request that followed it at
-    // once, or without one.
+    // once, or without one; `autoRepeat` when the driver delivered it on its
+    // own, not for a key code of an interrupt.
     virtual std::string KeyEvent(std::uint64_t t, const host::KeyLine& key,
-                                 const host::CharLine* character) = 0;
+                                 const host::CharLine* character, bool autoRepeat) = 0;
     // Any other record, the start-up call's key line among them.
     virtual std::string Other(const host::TraceRecord& record) = 0;
 
     TraceWords words_;
 
 private:
+    // Follows the interrupts: a key event between an interrupt's read of the
+    // key codes and its acknowledgement is the driver's answer to a code;
+    // any other is an auto-repeat.
+    void FollowInterrupts(const host::TraceBody& body);
+
     std::string HeldDebugLines();
 
     std::optional<host::TraceRecord> heldKey_;  // a key line waiting for its character
     std::vector<host::TraceRecord> heldDebug_;  // debug lines that came while it waited
+    bool heldAutoRepeat_ = false;               // whether that key line is an auto-repeat
+    // Between an interrupt's read of the key codes, or the power-on read
+    // that collected codes for the next interrupt, and the acknowledgement.
+    bool serving_ = false;
 };
 
 }  // namespace kbdsim

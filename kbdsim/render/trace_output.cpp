@@ -121,6 +121,10 @@ void TraceOutput::Write(const std::string& text)
         divert_(text);
         return;
     }
+    if (options_.sink) {
+        options_.sink(text);
+        return;
+    }
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 

@@ -1,6 +1,7 @@
 // Where the trace goes as it happens: standard output, or, while a live
 // session waits at its prompt, to the session, which prints it without
-// tearing the line being typed.
+// tearing the line being typed; or, for the playground's page, to a sink of
+// its own.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,8 @@ public:
         bool flushEachCommand = false;  // out after each command, for a reader who waits on it
         // Where the brief form learns the layout's keys, when it first needs them.
         std::function<const LayoutProbe*()> layout;
+        // Where the text goes in place of standard output, when set.
+        std::function<void(const std::string&)> sink = nullptr;
     };
     explicit TraceOutput(const Options& options);
 

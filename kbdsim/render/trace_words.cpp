@@ -92,7 +92,7 @@ std::string SpiText(const host::SpiLine& s)
     using namespace host::handheld;
     std::string spi = Quoted(kSpiDeviceName);
     std::string text;
-    if (!s.in.empty() && s.in[0] == kReadKeyCodes) {
+    if (s.in.size() == 1 && s.in[0] == kReadKeyCodes) {
         text = spi + " read key codes: ";
         if (s.out.empty())
             text += "none";
@@ -101,6 +101,8 @@ std::string SpiText(const host::SpiLine& s)
                            (s.out[i] & kReleaseBit) != 0 ? " up" : " down");
     } else if (s.in.size() == 3 && s.in[0] == kKeyboardSetting) {
         text = spi + " keyboard setting " + Format("0x%02X%02X", s.in[1], s.in[2]);
+        if (!s.out.empty())
+            text += ", answer " + Bytes(s.out);
     } else {
         text = spi + " sent " + Bytes(s.in) + ", answer " + Bytes(s.out);
     }
@@ -111,7 +113,8 @@ std::string FrameText(const host::FrameLine& f)
 {
     std::string text = "direct exchange: sent " + Bytes(f.sent) + ", received " + Bytes(f.received);
     if (f.sent.size() >= 2 && f.sent[0] == host::handheld::kReadKeyCodes && f.received.size() >= 2)
-        text += Format(" (%u codes waiting)", f.received[1]);
+        text += Format(f.received[1] == 1 ? " (%u code waiting)" : " (%u codes waiting)",
+                       f.received[1]);
     return text;
 }
 
@@ -221,10 +224,12 @@ std::string EventRole(std::uint32_t vk, std::uint32_t flags)
     return "";
 }
 
-std::string EventAction(std::uint32_t flags, std::uint32_t event)
+std::string EventAction(std::uint32_t flags, std::uint32_t event, bool autoRepeat)
 {
+    if (flags == KeyStateDownFlag && autoRepeat)
+        return "repeat";
     if (flags == KeyStateDownFlag)
-        return (event & KeyStatePrevDownFlag) != 0 ? "repeat" : "press";
+        return (event & KeyStatePrevDownFlag) != 0 ? "re-press" : "press";
     if (flags == 0)
         return "release";
     return "flags " + Hex2(flags);
@@ -251,6 +256,7 @@ std::string_view ColourOf(const host::TraceBody& body)
                           [](const host::EscapeLine&) { return kMagenta; },
                           [](const host::MessageLine&) { return kMagenta; },
                           [](const host::RegisterLine&) { return kYellow; },
+                          [](const host::StallLine&) { return kRed; },
                           [](const auto&) { return kBlue; },
                       },
                       body);
@@ -265,12 +271,13 @@ bool IsFailure(const host::TraceBody& body)
                           [](const host::MessageLine& m) { return !m.delivered; },
                           [](const host::CallLine& c) { return c.error != 0; },
                           [](const host::CharLine& c) { return c.result != 0; },
+                          [](const host::StallLine&) { return true; },
                           [](const auto&) { return false; },
                       },
                       body);
 }
 
-TraceWords::TraceWords(bool colour) : colour_(colour) {}
+TraceWords::TraceWords(bool colour, bool raw) : colour_(colour), raw_(raw) {}
 
 std::string TraceWords::Paint(std::string_view colour, const std::string& text) const
 {
@@ -284,13 +291,15 @@ std::string TraceWords::Time(std::uint64_t t) const
     return Paint(kDim, Format("%7" PRIu64 " ms", t)) + "  ";
 }
 
-std::string TraceWords::KeyText(const host::KeyLine& key, const host::CharLine* character) const
+std::string TraceWords::KeyText(const host::KeyLine& key, const host::CharLine* character,
+                                bool autoRepeat) const
 {
     if (key.vk == host::kStartUpVirtualKey && key.scan == 0 && key.flags == 0)
         return "start-up call (" + Hex(host::kStartUpVirtualKey) + ", 0, 0): the keyboard is there";
 
     std::uint32_t event = character ? character->event : key.flags;
-    std::string text = PadToWidth(EventAction(key.flags, event), 8);
+    std::string action = EventAction(key.flags, event, autoRepeat);
+    std::string text = PadToWidth(action, 9);
     text += PadToWidth(VirtualKeyWord(key.vk), 24) + " ";
     text += PadToWidth("scan " + (key.scan == 0 ? std::string("0") : Hex2(key.scan)), 12);
     std::string role = EventRole(key.vk, key.flags);
@@ -298,9 +307,14 @@ std::string TraceWords::KeyText(const host::KeyLine& key, const host::CharLine* 
         return role.empty() ? text : text + Paint(kDim, role);
 
     const host::CharLine& c = *character;
-    if (c.result != 0)
-        return text + Paint(kRed, "character request rejected: result " + std::to_string(c.result) +
-                                      ", error " + std::to_string(c.error));
+    if (c.result != 0) {
+        std::string rejected = "character request rejected: result " + std::to_string(c.result) +
+                               ", error " + std::to_string(c.error);
+        if (raw_)
+            rejected += "  count " + Optional(c.count) + ", char " + Optional(c.character, true) +
+                        ", shift " + Optional(c.shift, true) + "  event " + Hex2(c.event);
+        return text + Paint(kRed, rejected);
+    }
     std::uint32_t shift = c.shift.value_or(0);
     std::string what;
     std::string_view colour;
@@ -319,7 +333,38 @@ std::string TraceWords::KeyText(const host::KeyLine& key, const host::CharLine* 
     text += Paint(colour, PadToWidth(what, 20)) + " ";
     if (c.shift)
         text += Paint(kDim, "shift " + Hex8(shift) + ModifierNames(shift));
-    return text;
+    else
+        text += Paint(kRed, "shift unwritten");
+    return text + Unusual(key, c, action);
+}
+
+std::string TraceWords::Unusual(const host::KeyLine& key, const host::CharLine& c,
+                                const std::string& action) const
+{
+    if (!raw_)
+        return "";
+    std::string text;
+    if (c.count != std::optional<std::uint32_t>(1))
+        text += "  count " + Optional(c.count);
+    if (c.error != 0)
+        text += "  error " + std::to_string(c.error);
+    // The slot the character goes in: a press without a character holds
+    // 255 in it, a release or an event the Alt+number entry took leaves it.
+    std::uint32_t shift = c.shift.value_or(0);
+    bool noCharacter = c.shift && (shift & KeyShiftNoCharacterFlag) != 0;
+    bool press = (key.flags & KeyStateDownFlag) != 0;
+    bool left = !press || (shift & kShiftAltNumberEntry) != 0;
+    std::optional<std::uint32_t> due = !noCharacter ? c.character
+                                       : left       ? std::nullopt
+                                                    : std::optional<std::uint32_t>(0xFF);
+    if (c.character != due || (!noCharacter && !c.character))
+        text += "  char " + (c.character ? Hex(*c.character) : std::string("unwritten"));
+    std::uint32_t implied = !press              ? 0u
+                            : action == "press" ? KeyStateDownFlag
+                                                : KeyStateDownFlag | KeyStatePrevDownFlag;
+    if (c.event != implied)
+        text += "  event " + Hex2(c.event);
+    return text.empty() ? "" : Paint(kRed, text);
 }
 
 std::string TraceWords::CharText(const host::CharLine& c) const
@@ -347,6 +392,15 @@ bool IsDisplaySettingRead(const host::EscapeLine& e)
 // A read of a display setting is remembered, so that the write that follows
 // can say which way the setting went.
 std::string TraceWords::EscapeText(const host::EscapeLine& e)
+{
+    std::string text = EscapeMeaning(e);
+    if (raw_)
+        text += "  [in " + (e.in ? Hex(*e.in) : std::string("none")) + ", value " +
+                std::to_string(e.value) + ", result " + std::to_string(e.result) + "]";
+    return text;
+}
+
+std::string TraceWords::EscapeMeaning(const host::EscapeLine& e)
 {
     std::string outcome = e.result < 0 ? " — FAILED (" + std::to_string(e.result) + ")" : "";
     if (e.code == host::handheld::kEscapePowerState) {
@@ -383,7 +437,7 @@ std::string TraceWords::Describe(const host::TraceBody& body)
 {
     return std::visit(
         host::Overloaded{
-            [&](const host::KeyLine& k) { return KeyText(k, nullptr); },
+            [&](const host::KeyLine& k) { return KeyText(k, nullptr, false); },
             [&](const host::CharLine& c) { return CharText(c); },
             [](const host::CallLine& c) { return CallText(c); },
             [](const host::ThreadLine& t) {
@@ -398,6 +452,10 @@ std::string TraceWords::Describe(const host::TraceBody& body)
             [](const host::ModeLine& m) { return ModeText(m); },
             [&](const host::EscapeLine& e) { return EscapeText(e); },
             [](const host::MessageLine& m) { return MessageText(m); },
+            [](const host::StallLine& l) {
+                return "the driver gave up: " + std::to_string(l.reads) +
+                       " reads of the port with no byte through, then the frame ends";
+            },
             [](const host::DebugLine& d) { return d.text; },
         },
         body);

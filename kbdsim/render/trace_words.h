@@ -40,9 +40,11 @@ std::string VirtualKeyWord(std::uint32_t vk);
 // gave it a role: "dummy stroke", "chord key 3". Empty for the others.
 std::string EventRole(std::uint32_t vk, std::uint32_t flags);
 
-// "press", "repeat" or "release", from the event's flags and the windowing
-// model's event word.
-std::string EventAction(std::uint32_t flags, std::uint32_t event);
+// "press", "re-press" (a press of a key the windowing model holds down),
+// "repeat" (an auto-repeat) or "release", from the event's flags, the
+// windowing model's event word and whether the driver delivered it on its
+// own.
+std::string EventAction(std::uint32_t flags, std::uint32_t event, bool autoRepeat);
 
 // A report to the utility driver: "AltGr lock on (mode 0x69)".
 std::string ModeText(const host::ModeLine& mode);
@@ -59,14 +61,17 @@ bool IsDisplaySettingRead(const host::EscapeLine& escape);
 
 class TraceWords {
 public:
-    explicit TraceWords(bool colour);
+    // `raw`: every word of each line shown, for the full form; the brief form
+    // keeps to what the words mean.
+    explicit TraceWords(bool colour, bool raw = false);
 
     // The text in the colour, when painting for a terminal.
     std::string Paint(std::string_view colour, const std::string& text) const;
     // The time column of a line: "    600 ms  ".
     std::string Time(std::uint64_t t) const;
     // A key event in full, with the character its request gave, or alone.
-    std::string KeyText(const host::KeyLine& key, const host::CharLine* character) const;
+    std::string KeyText(const host::KeyLine& key, const host::CharLine* character,
+                        bool autoRepeat) const;
     // Any line in full. A read of a display setting is remembered, so that
     // the write that follows can say which way the setting went.
     std::string Describe(const host::TraceBody& body);
@@ -74,8 +79,15 @@ public:
 private:
     std::string CharText(const host::CharLine& line) const;
     std::string EscapeText(const host::EscapeLine& escape);
+    std::string EscapeMeaning(const host::EscapeLine& escape);
+    // What a key event's character request wrote that its words above do
+    // not say: a count other than 1, an error, a character slot written
+    // where none is due, an event word other than its action's.
+    std::string Unusual(const host::KeyLine& key, const host::CharLine& c,
+                        const std::string& action) const;
 
     bool colour_;
+    bool raw_;
     std::array<std::optional<std::int32_t>, 2> settingRead_;  // display settings 1 and 2
 };
 

@@ -2,37 +2,12 @@
 
 #include <cinttypes>
 
+#include "kbdsim/text/escapes.h"
 #include "kbdsim/text/format.h"
 #include "kbdsim/text/utf8.h"
 
 namespace kbdsim {
 namespace {
-
-// The escapes of control characters that have a letter of their own.
-struct NamedEscape {
-    std::uint32_t character;
-    const char* escape;
-};
-constexpr NamedEscape kNamedEscapes[] = {
-    {'\a', "\\a"}, {'\b', "\\b"}, {'\t', "\\t"}, {'\n', "\\n"}, {'\v', "\\v"},
-    {'\f', "\\f"}, {'\r', "\\r"}, {0x1B, "\\e"}, {'"', "\\\""}, {'\\', "\\\\"},
-};
-
-void AppendVisible(std::string& text, std::uint32_t c)
-{
-    for (const NamedEscape& named : kNamedEscapes) {
-        if (named.character == c) {
-            text += named.escape;
-            return;
-        }
-    }
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0))
-        text += Format("\\x%02" PRIX32, c);
-    else if ((c >= 0xD800 && c < 0xE000) || c > 0x10FFFF)
-        text += Format("\\u{%" PRIX32 "}", c);
-    else
-        text += Utf8(c);
-}
 
 // Characters that print nothing, or turn the text around.
 bool Invisible(std::uint32_t c)
@@ -47,8 +22,18 @@ std::string QuotedText(const std::vector<std::uint32_t>& characters)
 {
     std::string text = "\"";
     for (std::uint32_t c : characters)
-        AppendVisible(text, c);
+        AppendEscaped(text, c);
     return text + "\"";
+}
+
+std::string CutQuotedText(const std::vector<std::uint32_t>& characters, std::size_t limit)
+{
+    if (characters.size() <= limit)
+        return QuotedText(characters);
+    std::vector<std::uint32_t> shown(characters.begin(),
+                                     characters.begin() + static_cast<std::ptrdiff_t>(limit));
+    return QuotedText(shown) + " and " + std::to_string(characters.size() - limit) +
+           " characters more";
 }
 
 std::string ShownCharacter(std::uint32_t c)
@@ -80,9 +65,9 @@ std::string VisibleText(std::string_view text, std::size_t limit)
         if (c == '"' || c == '\\')
             shown += static_cast<char>(c);
         else if (Invisible(c))
-            shown += Format("\\u{%" PRIX32 "}", c);
+            AppendCodeEscape(shown, c);
         else
-            AppendVisible(shown, c);
+            AppendEscaped(shown, c);
     }
     return shown;
 }

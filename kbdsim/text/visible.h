@@ -14,6 +14,10 @@ namespace kbdsim {
 // unprintable written as escapes ("\r", "\x01", "\u{110000}").
 std::string QuotedText(const std::vector<std::uint32_t>& characters);
 
+// The characters as QuotedText writes them, at most `limit` of them, then
+// how many more there are: "\"aaa\" and 1999997 characters more".
+std::string CutQuotedText(const std::vector<std::uint32_t>& characters, std::size_t limit);
+
 // A character as it stands in a sentence: itself when it prints, an escape
 // in quotes otherwise ("\r", "\x01").
 std::string ShownCharacter(std::uint32_t character);

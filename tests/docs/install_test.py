@@ -6,7 +6,8 @@ elsewhere, and uses it there as a reader who has nothing else would.
                     --bindir D --libdir D --docdir D --mandir D
 
 Checks that the tree holds the three libraries, kbdsim, the trace format and
-its schema, the charts, the examples and kbdsim(1); that nothing installed
+its schema, the charts, the bring-up kit and each layout's test plan on the
+handheld, the examples and kbdsim(1); that nothing installed
 looks for libraries outside the tree (every run path starts at $ORIGIN); that
 the moved kbdsim runs every installed example and loads each layout's
 installed library, printing the same JSON traces as the build's kbdsim; and
@@ -84,6 +85,8 @@ def main():
                   os.path.join(docdir, 'trace.schema.json'), os.path.join(mandir, 'man1', 'kbdsim.1')]
         wanted += [os.path.join(libdir, 'libkbd%s.so' % layout) for layout in LAYOUTS]
         wanted += [os.path.join(docdir, 'chart-%s.svg' % layout) for layout in LAYOUTS]
+        wanted += [os.path.join(docdir, 'bring-up.md')]
+        wanted += [os.path.join(docdir, 'test-plan-%s.md' % layout) for layout in LAYOUTS]
         for path in wanted:
             report.check(os.path.isfile(path), 'not installed: %s' % os.path.relpath(path, moved))
         examples = sorted(glob.glob(os.path.join(docdir, 'examples', '*.kbd')))

@@ -90,7 +90,14 @@ TEST_F(Devices, StuckBusyLineExchangesNothingButTheFrameIsStillTraced)
     std::uint8_t b = 0;
     EXPECT_FALSE(Exchange(0x90, &b));
     platform::WriteRegister32(kGpioSet, 0x2000000);
-    host::FrameLine frame = OnlyFrame(host::TakeTrace());
+    // The reads of the busy line that found it high, since no byte went
+    // through, are told before the frame: the driver gave up.
+    std::vector<host::TraceRecord> trace = host::TakeTrace();
+    ASSERT_EQ(trace.size(), 2u);
+    ASSERT_TRUE(std::holds_alternative<host::StallLine>(trace[0].body));
+    EXPECT_EQ(std::get<host::StallLine>(trace[0].body).reads, 1001u);
+    trace.erase(trace.begin());
+    host::FrameLine frame = OnlyFrame(trace);
     EXPECT_TRUE(frame.sent.empty());
     EXPECT_TRUE(frame.received.empty());
     EXPECT_EQ(host::TheHandheld().controller.HeldCodes(), std::vector<std::uint8_t>{0x31});

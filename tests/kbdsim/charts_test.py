@@ -35,7 +35,6 @@ LEGENDS = [
     ('nordic', 18, 'altgr', '@'),
     ('nordic', 35, 'altgr', '€'),
     ('nordic', 58, 'shift letter', 'Ö'),   # a letter shows its capital only
-    ('nordic', 58, 'altgr', 'ø'),
     ('nordic', 60, 'lock dead', '~'),      # only under the AltGr lock, and dead there
     ('nordic', 65, 'lock', '<'),
     ('nordic', 49, 'shift letter', 'A'),
@@ -60,22 +59,27 @@ LEGENDS = [
     ('latam', 43, 'shift dead', '¨'),
     ('latam', 60, 'altgr dead', '`'),
     ('latam', 59, 'altgr', '~'),           # the plain tilde is no dead key here
-    ('latam', 20, 'lock dead', '~'),       # the dead tilde, under the AltGr lock
-    ('latam', 67, 'altgr', 'ç'),
+    ('latam', 20, 'lock dead', '˜'),       # the dead small tilde U+02DC, under the AltGr lock
     ('latam', 73, 'overlay', '.'),
     # The Nordic library with its letter switch on: the Danish and Norwegian
     # letters on the ö and ä keys, the Swedish ones under the AltGr lock.
     ('nordic-dk', 58, 'shift letter', 'Ø'),
     ('nordic-dk', 75, 'shift letter', 'Æ'),
-    ('nordic-dk', 58, 'lock', 'ö'),
-    ('nordic-dk', 75, 'lock', 'ä'),
+    ('nordic-dk', 58, 'lock', 'Ö'),         # a letter pair of the lock's layer, its capital
+    ('nordic-dk', 75, 'lock', 'Ä'),
+    ('nordic-dk', 58, 'altgr', 'Ú'),        # AltGr raised by the switch: ú, with Shift Ú
+    ('nordic', 58, 'altgr', 'Ø'),           # AltGr ø, and with Shift Ø
+    ('latam', 67, 'altgr', 'Ç'),
+    ('nordic', 116, 'lock small', 'nothing under the AltGr lock'),
     ('nordic-dk', 28, 'base dead', '´'),
 ]
 
 # Legends that must not be there: the AltGr-lock character is shown only
-# where it differs from the AltGr one.
+# where it differs from the AltGr one; the Ctrl layers' control characters
+# are not drawn.
 ABSENT = [
     ('nordic', 18, 'lock'),
+    ('nordic', 58, 'lock'),
     ('nordic', 49, 'altgr'),
     ('nordic', 33, 'overlay'),
 ]
@@ -92,6 +96,7 @@ PAIRINGS = [
     ('number', 'cap'), ('number', 'deadkey'), ('number', 'role'),
     ('base', 'cap'), ('shift', 'cap'), ('letter', 'cap'), ('altgr', 'cap'), ('lock', 'cap'),
     ('dead', 'cap'), ('dead', 'deadkey'), ('altgr', 'deadkey'), ('lock', 'deadkey'),
+    ('lock', 'role'),
     ('base', 'deadkey'), ('shift', 'deadkey'), ('overlay', 'pad'), ('role', 'role'),
 ]
 
@@ -173,6 +178,84 @@ def render_problem(svg_path):
     return None
 
 
+# Widths of glyphs in ems, near enough to tell a legend from its neighbour:
+# the narrow ones, the wide ones, capitals, the rest.
+NARROW = set("il.,;:'|!`´¨¹²³ºª\"")
+SLIM = set('IJfjrt()[]{}/\\-1')
+WIDE = set('MWmw@%&ÆæŒœ€½¼¾')
+# What reaches below the baseline, and capitals with a mark above them.
+DESCENDING = set('gjpqyçµ,;()[]{}|/\\Q§_$')
+MARKED = set('ÀÁÂÃÄÅÈÉÊËÌÍÎÏÑÒÓÔÕÖÙÚÛÜÝŸ')
+
+
+def text_width(text, size):
+    em = 0.0
+    for c in text:
+        em += (0.32 if c in NARROW else 0.42 if c in SLIM else 0.9 if c in WIDE
+               else 0.7 if c.isupper() else 0.6)
+    return em * size
+
+
+def font_size(rules, classes):
+    size = float(rules['text'].get('font-size', '16px').rstrip('px')) \
+        if 'font-size' in rules.get('text', {}) else 16.0
+    for cls in classes:
+        for selector in ('.' + cls, 'text.' + cls):
+            if 'font-size' in rules.get(selector, {}):
+                size = float(rules[selector]['font-size'].rstrip('px'))
+    return size
+
+
+def text_box(rules, element):
+    """(left, top, right, bottom) of a text element, from its anchor."""
+    classes = (element.get('class') or '').split()
+    size = font_size(rules, classes)
+    width = text_width(element.text or '', size)
+    x, y = float(element.get('x')), float(element.get('y'))
+    anchor = element.get('text-anchor', 'start')
+    left = x - width if anchor == 'end' else x - width / 2 if anchor == 'middle' else x
+    text = element.text or ''
+    ascent = 0.93 if any(c in MARKED for c in text) else 0.76
+    descent = 0.24 if any(c in DESCENDING for c in text) else 0.02
+    return (left, y - ascent * size, left + width, y + descent * size)
+
+
+def rect_box(element):
+    x, y = float(element.get('x', 0)), float(element.get('y', 0))
+    return (x, y, x + float(element.get('width')), y + float(element.get('height')))
+
+
+def overlap(a, b, slack=0.5):
+    return a[0] < b[2] - slack and b[0] < a[2] - slack and a[1] < b[3] - slack and \
+        b[1] < a[3] - slack
+
+
+def overlap_problems(svg):
+    """Texts that overlap another text or a numeric-overlay badge, or stand
+    out of their key's cap: each key's group, and the explanation."""
+    rules = style_rules(svg)
+    root = ElementTree.fromstring(svg)
+    problems = []
+    for group in root.iter(SVG + 'g'):
+        name = group.get('id', '')
+        texts = [(t, text_box(rules, t)) for t in group.iter(SVG + 'text')]
+        rects = list(group.iter(SVG + 'rect'))
+        cap = rect_box(rects[0]) if rects and name.startswith('key-') else None
+        pads = [rect_box(r) for r in rects if 'pad' in (r.get('class') or '').split()]
+        for i, (a, box_a) in enumerate(texts):
+            for b, box_b in texts[i + 1:]:
+                if overlap(box_a, box_b):
+                    problems.append('%s: %r overlaps %r' % (name, a.text, b.text))
+            if 'overlay' not in (a.get('class') or '').split():
+                for pad in pads:
+                    if overlap(box_a, pad):
+                        problems.append('%s: %r overlaps the numeric-overlay badge' % (name, a.text))
+            if cap and not (cap[0] - 1 <= box_a[0] and box_a[2] <= cap[2] + 1 and
+                            cap[1] - 1 <= box_a[1] and box_a[3] <= cap[3] + 1):
+                problems.append('%s: %r stands out of its cap' % (name, a.text))
+    return problems
+
+
 def legends(svg):
     """{key number: [(class, text)]} from the chart's key groups."""
     root = ElementTree.fromstring(svg)
@@ -210,6 +293,11 @@ def main():
         problems = readability_problems(svg)
         for problem in problems:
             print('FAIL %s: not readable at %d pixels: %s' % (layout, README_WIDTH, problem))
+        failed += 1 if problems else 0
+        passed += 0 if problems else 1
+        problems = overlap_problems(svg)
+        for problem in problems:
+            print('FAIL %s: %s' % (layout, problem))
         failed += 1 if problems else 0
         passed += 0 if problems else 1
         for where, note in NOTES:

@@ -357,8 +357,8 @@ TEST_F(KbdsimCli, TheBriefTraceNamesKeysAndHidesTheExchanges)
     Outcome run = Run({"--brief"}, "# dead keys\ntap 28 e\nwait 600\n");
 
     EXPECT_EQ(run.status, 0) << run.err;
-    for (const char* part : {"# dead keys", "── tap 28 e", "key 28 VK_OEM_4       press   dead ´",
-                             "key 35 e              press   \"é\"", "typed: \"é\""})
+    for (const char* part : {"# dead keys", "── tap 28 e", "key 28 VK_OEM_4       press    dead ´",
+                             "key 35 e              press    \"é\"", "typed: \"é\""})
         EXPECT_NE(run.out.find(part), std::string::npos) << part << " in " << run.out;
     for (const char* hidden : {"acknowledged", "SPI1", "frame", "pulsed"})
         EXPECT_EQ(run.out.find(hidden), std::string::npos) << hidden << " in " << run.out;
@@ -463,7 +463,10 @@ TEST_F(KbdsimCli, HowtoAndKeysShowEachKeyByItsLabelInTextAndJson)
           "ñ: dead ~ with the AltGr lock then ' (key 60), then N (key 70)\n"}},
         {{"howto", "ç", "--layout", "brazil"}, {"ç: Ç (key 58)\n"}},
         {{"howto", "ø", "--layout", "nordic-dk"}, {"ø: Ø (key 58)\n"}},
-        {{"keys", "--layout", "latam"}, {"\nkey 58  Ñ            VK_OEM_3 "}},
+        {{"keys", "--layout", "latam"},
+         {"\nkey     label name      virtual key    the character of each layer",
+          "\nkey 58  Ñ               VK_OEM_3       base ñ          Shift Ñ ",
+          "\nkey 15        chord14   VK 0xD3\nkey 17        digit1 "}},
         {{"keys", "--layout", "nordic-dk"}, {"the Danish and Norwegian letters\n", "\nkey 75  Æ "}},
         {{"keys", "--json", "--layout", "nordic"},
          {"{\"key\": 58, \"label\": \"Ö\", \"name\": null, \"vk\": 192, \"vkName\": \"VK_OEM_3\", "
@@ -743,6 +746,7 @@ TEST_F(KbdsimCli, PlanStopsAtABadLineNamingIt)
     // A scenario that does not type what it says it does makes no plan.
     Outcome wrong = Run({"plan", Script("wrong.kbd", "tap a\nexpect typed \"b\"\n")});
     EXPECT_EQ(wrong.status, 1);
-    EXPECT_NE(wrong.err.find("wrong.kbd:2: expected typed \"b\""), std::string::npos) << wrong.err;
+    EXPECT_NE(wrong.err.find("wrong.kbd:2: expect typed: \"b\" was expected"), std::string::npos)
+        << wrong.err;
     EXPECT_EQ(wrong.out.find("### wrong.kbd"), std::string::npos) << wrong.out;
 }

@@ -83,7 +83,7 @@ def test_typing_help_errors_and_the_end(kbdsim, home):
     s.wait_for('key 54 h')  # the brief trace, on a terminal
     s.wait_for('"h"')
     s.wait_for('"i"')
-    s.wait_for('typed so far: "hi"')
+    s.wait_for('typed "hi"')
     s.wait_for(PROMPT)
     s.line('pres a')
     s.wait_for("unknown command 'pres' (did you mean 'press'?)")
@@ -128,13 +128,13 @@ def test_realtime_repeat_streams_until_release(kbdsim, home):
     s = Session(kbdsim, ['--realtime', '--verbose'], home)
     s.wait_for(PROMPT)
     s.line('press a')
-    s.wait_for('press   VK_A')
+    s.wait_for('press    VK_A')
     s.wait_for(PROMPT)
     # Nothing typed now: the repeats arrive on their own while the prompt waits.
-    s.wait_for('repeat  VK_A')
-    s.wait_for('repeat  VK_A')
+    s.wait_for('repeat   VK_A')
+    s.wait_for('repeat   VK_A')
     s.line('release a')
-    s.wait_for('release VK_A')
+    s.wait_for('release  VK_A')
     s.wait_for(PROMPT)
     s.line('quit')
     s.wait_for('typed: "aaa')
@@ -146,7 +146,7 @@ def test_ctrl_c_lets_go_of_held_keys(kbdsim, home):
     s.wait_for(PROMPT)
     s.line('press a')
     s.wait_for('key 49 a')
-    s.wait_for('repeat  "a"')
+    s.wait_for('repeat   "a"')
     s.type('\x03')  # Ctrl-C at the prompt: the held key is let go, its repeat stops
     s.wait_for('release 49')
     s.wait_for('key 49 a              release')
@@ -177,13 +177,13 @@ def test_type_howto_and_completion(kbdsim, home):
     s = Session(kbdsim, ['--layout', 'latam'], home)
     s.wait_for(PROMPT)
     s.type('ty\t¿Qué?\r')  # Tab completes type
-    s.wait_for('typed so far: "¿Qué?"')
+    s.wait_for('typed "¿Qué?"')
     s.wait_for(PROMPT)
     s.line('howto ñ')
     s.wait_for('ñ: Ñ (key 58)')
     s.wait_for(PROMPT)
     s.type('tap ñ\r')  # a key by its label
-    s.wait_for('typed so far: "¿Qué?ñ"')
+    s.wait_for('typed "ñ"')  # what this command typed, not all so far
     s.wait_for(PROMPT)
     s.type('tap !\r')
     s.wait_for('on latam ! is Shift + digit1 (key 17)')
@@ -222,9 +222,10 @@ def test_keys_and_chart_of_the_danish_variant(kbdsim, home):
     """The variant's letters in the live session, its keys listed and its
     chart drawn there."""
     s = Session(kbdsim, ['--layout', 'nordic-dk'], home)
+    PROMPT = 'kbdsim (letter switch)> '  # the variant's switch is on from the start
     s.wait_for(PROMPT)
     s.line('tap ø')
-    s.wait_for('typed so far: "ø"')
+    s.wait_for('typed "ø"')
     s.wait_for(PROMPT)
     s.line('keys')
     s.wait_for('key 75  Æ')
@@ -247,24 +248,64 @@ def test_expect_and_howto_for_the_state(kbdsim, home):
     s = Session(kbdsim, ['--layout', 'nordic'], home)
     s.wait_for(PROMPT)
     s.line('type Hej')
-    s.wait_for('typed so far: "Hej"')
+    s.wait_for('typed "Hej"')
     s.wait_for(PROMPT)
     s.line('expect typed Hej')
     s.wait_for(PROMPT)
     s.line('expect typed Hej')  # nothing typed since the last one
-    s.wait_for('expect failed: expected typed "Hej", but "" was typed')
+    s.wait_for('check failed: expect typed: "Hej" was expected, but "" was typed')
     s.wait_for(PROMPT)
     s.line('set letterswitch 1')
-    s.wait_for(PROMPT)
+    s.wait_for('kbdsim (letter switch)> ')
     s.line('howto ø')
     s.wait_for('the ways with the letter switch on (1):')
     s.wait_for('ø: Ö (key 58)')
+    s.wait_for('kbdsim (letter switch)> ')
+    s.line('quit')
+    assert s.finish() == 0
+
+
+def test_the_prompt_shows_the_modes(kbdsim, home):
+    s = Session(kbdsim, ['--layout', 'nordic'], home)
+    s.wait_for(PROMPT)
+    s.line('press lshift rshift')
+    s.wait_for('kbdsim (Caps Lock)> ')
+    s.line('release lshift rshift')
+    s.wait_for('kbdsim (Caps Lock)> ')
+    s.line('press altgrlock lctrl')
+    s.wait_for('kbdsim (Caps Lock, AltGr lock, overlay)> ')
+    s.line('release lctrl altgrlock')
+    s.wait_for('kbdsim (Caps Lock, overlay)> ')
+    s.line('set letterswitch 1')
+    s.wait_for('kbdsim (Caps Lock, overlay, letter switch)> ')
+    s.line('set letterswitch absent')
+    s.wait_for('kbdsim (Caps Lock, overlay)> ')
+    s.line('quit')
+    assert s.finish() == 0
+
+
+def test_a_long_wait_shows_a_short_note_of_what_it_typed(kbdsim, home):
+    """A key held through a very long wait repeats on and on; Ctrl-C ends the
+    wait, and what the wait typed is told in one short line, not all of it."""
+    s = Session(kbdsim, ['--layout', 'nordic', '--brief'], home)
+    s.wait_for(PROMPT)
+    s.line('press a')
+    s.wait_for(PROMPT)
+    s.line('wait 100000000')
+    for _ in range(300):
+        s.wait_for('repeat')
+    s.type('\x03')
+    s.wait_for('the wait ended early (Ctrl-C)')
+    note = s.wait_for(' characters more')
+    line = s.seen[s.seen.rindex('\n', 0, s.mark - len(note)) + 1:s.mark]
+    assert line.startswith('typed "aaa') and len(line) < 300, line
     s.wait_for(PROMPT)
     s.line('quit')
     assert s.finish() == 0
 
 
-TESTS = [test_typing_help_errors_and_the_end, test_keys_and_chart_of_the_danish_variant, test_colour_on_a_terminal_and_quit,
+TESTS = [test_typing_help_errors_and_the_end, test_the_prompt_shows_the_modes,
+         test_a_long_wait_shows_a_short_note_of_what_it_typed, test_keys_and_chart_of_the_danish_variant, test_colour_on_a_terminal_and_quit,
          test_realtime_repeat_streams_until_release, test_ctrl_c_lets_go_of_held_keys,
          test_ctrl_c_ends_a_wait_not_the_session, test_type_howto_and_completion,
          test_a_program_on_a_pipe_gets_each_commands_trace_before_the_next,

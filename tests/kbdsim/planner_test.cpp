@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,8 @@
 #include <variant>
 #include <vector>
 
+#include "host/handheld.h"
+#include "host/simulated_handheld.h"
 #include "host/trace.h"
 #include "kbdsim/handheld/driver_library.h"
 #include "kbdsim/handheld/simulator.h"
@@ -66,6 +69,12 @@ const Case kCases[] = {
     {"nordic", kLetterSwitch, "Rødgrød med fløde og æbler på Ærø", ""},
     {"nordic", kLetterSwitch, "öäÖÄ", ""},
     {"nordic", Both(kLetterSwitch, kCapsLock), "ØøÆ", "58 lshift+ 58 lshift- 75"},
+    // nordic-dk starts with the switch on; the plan follows it as the driver
+    // reads it, also once a set line turns it off.
+    {"nordic-dk", "", "øæöä", "58 75 altgrlock 58 altgrlock 75"},
+    {"nordic-dk", "set letterswitch 0", "øö", "lctrl+ lalt+ 58 lalt- lctrl- 58"},
+    {"nordic-dk", "set letterswitch absent", "øöæä", ""},
+    {"nordic-dk", "set letterswitch absent\nset letterswitch 2", "øöæä", ""},
     // The numeric overlay: its digits on its keys; off and on again around
     // the letters it covers.
     {"nordic", kOverlay, "/1", "digit0 digit1"},
@@ -134,10 +143,17 @@ void RunLines(Simulator& simulator, const std::string& lines)
 [[noreturn]] void RunCase(const Case& c)
 {
     std::string error;
+    // nordic-dk: the Nordic library with its letter switch on before it starts.
+    bool danish = std::string(c.layout) == "nordic-dk";
+    std::string file = danish ? "nordic" : c.layout;
     std::optional<DriverLibrary> library =
-        LoadDriverLibrary(LAYOUT_LIBRARY_DIR "/libkbd" + std::string(c.layout) + ".so", error);
+        LoadDriverLibrary(LAYOUT_LIBRARY_DIR "/libkbd" + file + ".so", error);
     if (!library)
         Stop(error);
+    if (danish)
+        host::TheHandheld().registry.SetDword(platform::RegistryRoot::CurrentUser,
+                                              host::handheld::kLetterSwitchKey,
+                                              host::handheld::kLetterSwitchValue, 1);
     LayoutProbeProcess prober(*library, c.layout);
     Simulator simulator(*library);
     host::SetTraceListener([&](const host::TraceRecord& record) { simulator.Observe(record); });
@@ -162,7 +178,7 @@ void RunLines(Simulator& simulator, const std::string& lines)
     for (const KeyMove& move : plan.moves)
         type.moves.emplace_back(move.key, move.press);
     simulator.Run(type);
-    std::string wrong = CheckTyped(text, simulator.TypeDelivered(), state);
+    std::string wrong = CheckTyped(text, simulator.CommandDelivered(), state);
     if (!wrong.empty())
         Stop(wrong);
     // The modes are left as they were found.
@@ -189,8 +205,9 @@ TEST_P(PlannerTest, TypesTheTextFromTheState)
 
 INSTANTIATE_TEST_SUITE_P(States, PlannerTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.layout) + "_" +
-                                    std::to_string(info.index);
+                             std::string layout = info.param.layout;
+                             std::replace(layout.begin(), layout.end(), '-', '_');
+                             return layout + "_" + std::to_string(info.index);
                          });
 
 }  // namespace

@@ -15,7 +15,7 @@ import shlex
 import subprocess
 import sys
 
-LAYOUTS = ('nordic', 'brazil', 'latam')
+LAYOUTS = ('nordic', 'nordic-dk', 'brazil', 'latam')
 
 
 def scenarios(dirs):
@@ -26,10 +26,14 @@ def scenarios(dirs):
                     yield os.path.join(folder, name)
 
 
-def run(kbdsim, path, json):
+def arguments(path, json):
+    """kbdsim's arguments for a scenario, the file last."""
     layout = os.path.basename(os.path.dirname(path))
-    args = (['--layout', layout] if layout in LAYOUTS else []) + (['--json'] if json else [])
-    done = subprocess.run(kbdsim + args + [path], stdout=subprocess.PIPE,
+    return (['--layout', layout] if layout in LAYOUTS else []) + (['--json'] if json else []) + [path]
+
+
+def run(kbdsim, path, json):
+    done = subprocess.run(kbdsim + arguments(path, json), stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, timeout=300)
     return done.returncode, done.stdout
 

@@ -297,8 +297,8 @@ TEST(ScriptLine, TheLiveSessionsOwnCommandsAreKnownOnlyThere)
     EXPECT_EQ(std::get<HelpCommand>(*live("HELP").command).topic, "");
     EXPECT_TRUE(std::holds_alternative<QuitCommand>(*live("exit # bye").command));
     // The blanks between the characters only part them.
-    EXPECT_EQ(std::get<HowToCommand>(*live("howto \xC3\xA9 \xE2\x82\xAC # x").command).characters,
-              (std::vector<std::uint32_t>{0xE9, 0x20AC}));
+    EXPECT_EQ(std::get<HowToCommand>(*live("howto \xC3\xA9 \xE2\x82\xAC # x").command).words,
+              (std::vector<std::string>{"\xC3\xA9", "\xE2\x82\xAC"}));
     EXPECT_TRUE(std::holds_alternative<ListKeysCommand>(*live("keys").command));
     EXPECT_EQ(std::get<ChartCommand>(*live("chart my chart.svg").command).path, "my chart.svg");
 
@@ -330,22 +330,33 @@ TEST(ScriptLine, TheLiveSessionsOwnCommandsAreKnownOnlyThere)
 // What Tab offers after a command's name comes from its row.
 TEST(ScriptLine, EachRowSaysWhatTabOffersForItsWords)
 {
-    auto offers = [](std::string_view name, std::size_t argument) {
+    auto offers = [](std::string_view name, std::vector<std::string_view> before) {
         for (const CommandRow& row : CommandTable())
             if (row.name == name)
-                return row.complete ? row.complete(argument) : std::vector<std::string>{};
+                return row.complete ? row.complete(before) : std::vector<std::string>{};
         return std::vector<std::string>{};
     };
     auto holds = [](const std::vector<std::string>& words, const char* word) {
         return std::find(words.begin(), words.end(), word) != words.end();
     };
-    EXPECT_TRUE(holds(offers("tap", 3), "lshift"));
-    EXPECT_TRUE(holds(offers("set", 1), "letterswitch"));
-    EXPECT_TRUE(offers("set", 2).empty());
-    EXPECT_EQ(offers("power", 1), (std::vector<std::string>{"on", "off"}));
-    EXPECT_TRUE(holds(offers("help", 1), "howto"));
-    EXPECT_TRUE(holds(offers("help", 1), "keys"));
-    EXPECT_TRUE(offers("wait", 1).empty());
+    using Words = std::vector<std::string>;
+    EXPECT_TRUE(holds(offers("tap", {"a", "b"}), "lshift"));
+    EXPECT_TRUE(holds(offers("set", {}), "letterswitch"));
+    EXPECT_TRUE(offers("set", {"spi"}).empty());
+    EXPECT_EQ(offers("power", {}), (Words{"on", "off"}));
+    EXPECT_TRUE(holds(offers("help", {}), "howto"));
+    EXPECT_TRUE(holds(offers("help", {}), "keys"));
+    EXPECT_TRUE(offers("wait", {}).empty());
+    // expect: its words, then a mode's second word or its state, from the
+    // table of modes; the kinds after trace full.
+    EXPECT_TRUE(holds(offers("expect", {}), "keystate"));
+    EXPECT_TRUE(holds(offers("expect", {}), "trace"));
+    EXPECT_EQ(offers("expect", {"keystate"}), (Words{"capslock"}));
+    EXPECT_EQ(offers("expect", {"keystate", "capslock"}), (Words{"on", "off"}));
+    EXPECT_EQ(offers("expect", {"overlay"}), (Words{"on", "off"}));
+    EXPECT_TRUE(offers("expect", {"overlay", "on"}).empty());
+    EXPECT_TRUE(holds(offers("expect", {"trace", "full"}), "frame"));
+    EXPECT_TRUE(offers("expect", {"typed"}).empty());
 }
 
 // A long bad word costs no more than reading it, and the message shows a

@@ -82,6 +82,7 @@ TEST(VirtualKeyName, PlatformNames)
 TEST(FullTrace, KeyLineCarriesItsCharacter)
 {
     FullTrace trace(false);
+    trace.Add({0, host::SpiLine{{0x90}, {49}, true}});
     EXPECT_EQ(trace.Add({0, host::KeyLine{0x41, 0x1E, 0x80}}), "") << "held for its char line";
     std::string line = trace.Add({0, host::CharLine{0x41, 0x80, 0, 0, 1, 0x61, 0x83}});
 
@@ -222,14 +223,25 @@ TEST(BriefTrace, OneLinePerKeyEventWithItsCharacterAndModifiers)
     EXPECT_EQ(trace.Add({0, host::SpiLine{{0x90}, {49}, true}}), "");
     trace.Add({0, host::KeyLine{0x41, 0x1E, 0x80}});
     EXPECT_EQ(trace.Add({0, host::CharLine{0x41, 0x80, 0, 0, 1, 0x41, 0x20000083}}),
-              "      0 ms  key 49 a              press   \"A\"                with Shift\n");
+              "      0 ms  key 49 a              press    \"A\"                with Shift\n");
+    EXPECT_EQ(trace.Add({0, host::AckLine{}}), "");
+    // Outside an interrupt, the driver's own: an auto-repeat.
     trace.Add({600, host::KeyLine{0x41, 0x1E, 0x80}});
     EXPECT_NE(
-        trace.Add({600, host::CharLine{0x41, 0xC0, 0, 0, 1, 0x61, 0x083}}).find("repeat  \"a\""),
+        trace.Add({600, host::CharLine{0x41, 0xC0, 0, 0, 1, 0x61, 0x083}}).find("repeat   \"a\""),
         std::string::npos);
+    trace.Add({700, host::SpiLine{{0x90}, {0xB1}, true}});
     trace.Add({700, host::KeyLine{0x41, 0x1E, 0}});
     EXPECT_EQ(trace.Add({700, host::CharLine{0x41, 0, 0, 0, 1, std::nullopt, 0x10003}}),
               "    700 ms  key 49 a              release\n");
+    trace.Add({700, host::AckLine{}});
+    // In answer to a key code, a press of a key the windowing model holds
+    // down (Alt pressed again after a key released with it): a re-press.
+    trace.Add({800, host::SpiLine{{0x90}, {0xB1}, true}});
+    trace.Add({800, host::KeyLine{0xA4, 0x38, 0x80}});
+    EXPECT_NE(trace.Add({800, host::CharLine{0xA4, 0xC0, 0, 0, 1, 0xFF, 0x110100C3}})
+                  .find("re-press no character"),
+              std::string::npos);
 }
 
 TEST(BriefTrace, ModifiersByNameAndTheLocksAsTheUtilityDriverWasTold)

@@ -45,6 +45,10 @@ EDITED = [
 # Characters that no key gives and that Alt+number entry cannot reach.
 UNTYPEABLE = ['\U0001F600']
 
+# (layout, text): typed in chords of the keys, none by Alt+number entry.
+CHORDS = [('nordic', 'ØÆ'), ('latam', 'Ç'), ('nordic', '\x01\x1a'), ('brazil', '\x1e'),
+          ('nordic-dk', 'úÚÖö')]
+
 # (layout, character, words its howto line must hold)
 HOWTO = [
     ('nordic', 'ö', ['ö: Ö (key 58)']),
@@ -57,6 +61,17 @@ HOWTO = [
     ('brazil', 'ç', ['ç: Ç (key 58)']),
     ('nordic-dk', 'ø', ['ø: Ø (key 58)']),
     ('nordic', '\U0001F600', ['cannot be typed']),
+    # Every layer: AltGr with Shift, the AltGr lock with Shift, Ctrl.
+    ('nordic', 'Ø', ['Ø: Ctrl+Alt+Shift + Ö (key 58), or the AltGr lock then right Shift + Ö (key 58)']),
+    ('nordic', 'Æ', ['Æ: Ctrl+Alt+Shift + Ä (key 75)']),
+    ('latam', 'Ç', ['Ç: Ctrl+Alt+Shift + C (key 67), or the AltGr lock then right Shift + C (key 67)']),
+    ('nordic', '\x01', ['"\\x01": Ctrl + A (key 49), or Ctrl+Shift + A (key 49)']),
+    ('brazil', '\x1e', ['"\\x1E": Ctrl+Shift + digit6 (key 22)']),
+    ('nordic-dk', 'ú', ['ú: Ctrl+Alt + Ø (key 58)']),
+    # The dead tilde of latam is U+02DC, as its layout has it; nordic's is ~.
+    ('latam', 'ñ', ['dead ˜ with the AltGr lock then digit4 (key 20), then N (key 70)']),
+    ('nordic', 'õ', ["dead ~ with the AltGr lock then ' (key 60), then O (key 41)"]),
+    ('nordic-dk', 'Ö', ['Ö: the AltGr lock then right Shift + Ø (key 58)']),
     # After the dead ~ of the AltGr lock's layer on key 60 is tried, the next
     # key is tried alone, not under the accent.
     ('nordic', 'z', ['z: Z (key 65)']),
@@ -142,8 +157,31 @@ def main():
     for layout, char, says in HOWTO:
         status, out, err = run(kbdsim, ['howto', char, '--layout', layout])
         missing = [s for s in says if s not in out]
+        # A character that nothing types ends howto with exit status 2.
+        want = 2 if 'cannot be typed' in ' '.join(says) else 0
         report('%s howto %r' % (layout, char),
-               None if status == 0 and not missing else 'exit %d, lacks %s in %r' % (status, missing, out))
+               None if status == want and not missing
+               else 'exit %d, lacks %s in %r' % (status, missing, out))
+    # A word is taken apart into its characters, and howto says so.
+    status, out, err = run(kbdsim, ['howto', 'abc', 'é', '\U0001F600'])
+    report('howto names the words it splits',
+           None if status == 2 and "howto: 'abc' is 3 characters" in err
+           and 'cannot be typed on nordic' in err and 'c: C (key 67)' in out
+           else 'exit %d: %r %r' % (status, out, err))
+
+    for layout, text in CHORDS:
+        status, out, err = run(kbdsim, ['--json', '--layout', layout], 'type %s\n' % quoted(text))
+        entries = [json.loads(line) for line in out.splitlines()]
+        by_number = [e for e in entries if e['kind'] == 'char' and e['shift'] is not None
+                     and e['shift'] & 0x2000]
+        why = None
+        if status != 0:
+            why = 'exit %d: %s' % (status, err.strip())
+        elif typed_text(out) != text or by_number:
+            why = 'typed %r, %d events of Alt+number entry' % (typed_text(out), len(by_number))
+        report('%s type %r in chords' % (layout, text), why)
+    # NUL is Alt with 0, 0.
+    report('type "\\x00"', check_type(kbdsim, 'nordic', r'"a\x00b"', 'a\x00b'))
 
     status, out, err = run(kbdsim, ['keys', '--layout', 'nordic'])
     lines = {line.split()[1]: line for line in out.splitlines() if line.startswith('key ')}

@@ -229,7 +229,8 @@ TEST_F(LinkTest, DirectReadGivesUpOnAStuckController)
 
     kbd::ReadKeyCodesDirect();
 
-    EXPECT_EQ(Trace(), Lines{"frame /"});
+    // It gave up polling the busy line: a stall line, then the empty frame.
+    EXPECT_EQ(Trace(), (Lines{"stall", "frame /"}));
     EXPECT_EQ(PendingCodes(), Codes{});
     EXPECT_EQ(host::TheHandheld().controller.HeldCodes(), Codes{0x31});
 }
@@ -246,36 +247,36 @@ TEST_F(LinkTest, DirectReadStopsWhereTheLinkFails)
     struct Case {
         const char* what;
         void (*fault)();
-        std::string frame;
+        Lines trace;  // the stall line where the driver gave up, and the frame
         Codes pending, stillHeld;
     };
     const Codes held = {0x05, 0x06, 0x07};
     // clang-format off
     const Case cases[] = {
         {"busy line stuck", [] { host::SetFault(&host::Faults::busyStuck, true); },
-         "frame /", {}, {0x05, 0x06, 0x07}},
+         {"stall", "frame /"}, {}, {0x05, 0x06, 0x07}},
         {"busy after the command", [] { host::SetFault(&host::Faults::busyStuckAfterBytes, 1); },
-         "frame 90 / 00", {}, {0x05, 0x06, 0x07}},
+         {"stall", "frame 90 / 00"}, {}, {0x05, 0x06, 0x07}},
         {"busy after the count", [] { host::SetFault(&host::Faults::busyStuckAfterBytes, 2); },
-         "frame 90 11 / 00 03", {}, {0x05, 0x06, 0x07}},
+         {"stall", "frame 90 11 / 00 03"}, {}, {0x05, 0x06, 0x07}},
         {"busy after the first code", [] { host::SetFault(&host::Faults::busyStuckAfterBytes, 3); },
-         "frame 90 11 11 / 00 03 05", {0x05}, {0x06, 0x07}},
+         {"stall", "frame 90 11 11 / 00 03 05"}, {0x05}, {0x06, 0x07}},
         {"busy after the last code", [] { host::SetFault(&host::Faults::busyStuckAfterBytes, 5); },
-         "frame 90 11 11 11 11 / 00 03 05 06 07", {0x05, 0x06, 0x07}, {}},
+         {"frame 90 11 11 11 11 / 00 03 05 06 07"}, {0x05, 0x06, 0x07}, {}},
         {"clock stopped", [] { host::SetFault(&host::Faults::clockStopped, true); },
-         "frame /", {}, {0x05, 0x06, 0x07}},
+         {"stall", "frame /"}, {}, {0x05, 0x06, 0x07}},
         {"command lost", [] { host::SetFault(&host::Faults::bytesUntilLost, 1); },
-         "frame /", {}, {0x05, 0x06, 0x07}},
+         {"stall", "frame /"}, {}, {0x05, 0x06, 0x07}},
         {"count lost", [] { host::SetFault(&host::Faults::bytesUntilLost, 2); },
-         "frame 90 / 00", {}, {0x05, 0x06, 0x07}},
+         {"stall", "frame 90 / 00"}, {}, {0x05, 0x06, 0x07}},
         {"first code lost", [] { host::SetFault(&host::Faults::bytesUntilLost, 3); },
-         "frame 90 11 / 00 03", {}, {0x05, 0x06, 0x07}},
+         {"stall", "frame 90 11 / 00 03"}, {}, {0x05, 0x06, 0x07}},
         {"second code lost", [] { host::SetFault(&host::Faults::bytesUntilLost, 4); },
-         "frame 90 11 11 / 00 03 05", {0x05}, {0x06, 0x07}},
+         {"stall", "frame 90 11 11 / 00 03 05"}, {0x05}, {0x06, 0x07}},
         {"transmit FIFO full", [] { host::SetFault(&host::Faults::transmitFull, true); },
-         "frame /", {}, {0x05, 0x06, 0x07}},
+         {"stall", "frame /"}, {}, {0x05, 0x06, 0x07}},
         {"noise on the receive line", [] { host::SetFault(&host::Faults::receiveNoise, true); },
-         "frame /", {}, {0x05, 0x06, 0x07}},
+         {"stall", "frame /"}, {}, {0x05, 0x06, 0x07}},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -287,7 +288,7 @@ TEST_F(LinkTest, DirectReadStopsWhereTheLinkFails)
 
         kbd::ReadKeyCodesDirect();
 
-        EXPECT_EQ(Trace(), Lines{c.frame});
+        EXPECT_EQ(Trace(), c.trace);
         EXPECT_EQ(PendingCodes(), c.pending);
         EXPECT_EQ(host::TheHandheld().controller.HeldCodes(), c.stillHeld);
         EXPECT_EQ(host::TheHandheld().controller.WritesOutOfTurn(), 0u);
@@ -345,7 +346,7 @@ TEST_F(LinkTest, ExchangeByteOnAFailingLink)
         EXPECT_EQ(host::TheHandheld().controller.WritesOutOfTurn(), 0u);
 
         kbd::SelectController(0);
-        EXPECT_EQ(Trace(), Lines{"frame /"});
+        EXPECT_EQ(Trace(), (Lines{"stall", "frame /"}));
     }
 }
 
@@ -482,13 +483,8 @@ TEST_F(LinkTest, PowerOnReadAndFetchNeverMixCodes)
         while (!started.load())
             std::this_thread::yield();
         std::vector<Codes> batches;
-        std::size_t queued = 0, delivered = 0;
-        for (int fetches = 0; delivered < codes.size() && fetches < 100000; ++fetches) {
-            std::size_t feed = std::min<std::size_t>(3, codes.size() - queued);
-            host::TheHandheld().controller.Queue(
-                Codes(codes.begin() + queued, codes.begin() + queued + feed));
-            queued += feed;
-
+        std::size_t delivered = 0;
+        auto fetch = [&] {
             kbd::KeyBatch batch;
             std::uint32_t count = kbd::FetchKeyCodes(batch);
             Codes got;
@@ -500,9 +496,24 @@ TEST_F(LinkTest, PowerOnReadAndFetchNeverMixCodes)
             delivered += got.size();
             if (!got.empty())
                 batches.push_back(got);
+            return count;
+        };
+        std::size_t queued = 0;
+        for (int fetches = 0; delivered < codes.size() && fetches < 100000; ++fetches) {
+            std::size_t feed = std::min<std::size_t>(3, codes.size() - queued);
+            host::TheHandheld().controller.Queue(
+                Codes(codes.begin() + queued, codes.begin() + queued + feed));
+            queued += feed;
+            fetch();
         }
+        // The power handler may still be in a read (a busy machine can hold
+        // its thread off for longer than the fetches above take): once it
+        // has stopped, what its last read collected waits for a fetch, and
+        // anything the controller kept for the next one after that.
         done.store(true);
         powerHandler.join();
+        while (fetch() != 0) {
+        }
         host::SetTraceListener(nullptr);
 
         Codes all;
