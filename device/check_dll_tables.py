@@ -37,7 +37,7 @@ import pefile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "pe"))
 
 from base_relocations import HIGHLOW  # noqa: E402
-from def_file import DefFile  # noqa: E402
+from def_file import DefFile, read_defs  # noqa: E402
 from link_map import cross_references  # noqa: E402
 
 MACHINES = {0x14C: "i386", 0x1C0: "arm"}
@@ -249,7 +249,7 @@ def import_faults(args, imports, refs, dll):
     """Imports from the .def files' DLLs only, each function as its file
     lists it; with --all-imports, every function listed."""
     faults = []
-    defs = {d.library.lower(): d for d in (DefFile(p) for p in args.import_def)}
+    defs = {d.library.lower(): d for d in read_defs(args.import_def)}
     stray = False
     for imported, members in sorted(imports.items()):
         listed = defs.get(imported.lower())

@@ -27,7 +27,7 @@ const char* TraceKindName(const TraceBody& body)
 {
     static constexpr const char* kNames[] = {"key",    "char",    "call",  "thread",   "ack",
                                              "pulse",  "spi",     "frame", "register", "mode",
-                                             "escape", "message", "stall"};
+                                             "escape", "message", "stall", "debug"};
     static_assert(std::variant_size_v<TraceBody> == std::size(kNames));
     return kNames[body.index()];
 }

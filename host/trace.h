@@ -64,9 +64,13 @@ struct MessageLine {  // a window message
     bool delivered;
 };
 
+struct DebugLine {  // a line of the driver's debug output (a debug build of its DLL)
+    std::string text;
+};
+
 using TraceBody =
     std::variant<KeyLine, CharLine, CallLine, ThreadLine, AckLine, PulseLine, SpiLine, FrameLine,
-                 RegisterLine, ModeLine, EscapeLine, MessageLine, StallLine>;
+                 RegisterLine, ModeLine, EscapeLine, MessageLine, StallLine, DebugLine>;
 
 struct TraceRecord {
     std::uint64_t t;  // milliseconds since the run began

@@ -92,3 +92,12 @@ echo "=== device-arm"
 cmake --preset device-arm >/dev/null
 cmake --build --preset device-arm -j2 --target kbdnordic kbdbrazil kbdlatam >/dev/null
 /usr/bin/python3 bench/dll_figures.py --objdump arm-linux-gnueabi-objdump --bin build-device-arm/bin
+
+# The scenarios on the shipped bytes: the arm preset's kbdsim under qemu-arm,
+# each scenario on the ARM DLL of its layout beside the ARM Linux library.
+echo
+echo "=== arm"
+cmake --preset arm >/dev/null
+cmake --build --preset arm -j2 --target kbdsim kbdnordic kbdbrazil kbdlatam >/dev/null
+python3 bench/dll_scenario_times.py --kbdsim "cmake/qemu-arm.sh build-arm/bin/kbdsim" \
+  --dlls build-device-arm/bin --source .

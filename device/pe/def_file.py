@@ -58,3 +58,21 @@ class DefFile:
 
     def names(self):
         return [e.name for e in self.entries]
+
+
+def read_defs(paths):
+    """The .def files at paths, in order, those that name the same DLL made
+    one: a DLL's functions may be listed over several files, as a build's
+    additions to the system's list are (device/debug/)."""
+    merged = []
+    for path in paths:
+        d = DefFile(path)
+        same = next((m for m in merged if m.library.lower() == d.library.lower()), None)
+        if same is None:
+            merged.append(d)
+            continue
+        for e in d.entries:
+            if e.name in same.names():
+                raise ValueError(f"{path}: {e.name} is listed in {same.path} already")
+            same.entries.append(e)
+    return merged

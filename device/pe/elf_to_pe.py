@@ -25,7 +25,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from base_relocations import relocation_blocks  # noqa: E402
-from def_file import DefFile  # noqa: E402
+from def_file import DefFile, read_defs  # noqa: E402
 from elf_file import SHF_TLS, SHN_ABS, SHN_UNDEF, SHT_RELA, ElfError, ElfFile  # noqa: E402
 from export_table import export_directory  # noqa: E402
 from import_table import ImportDirectory, iat_layout, slot_symbol, thunk_assembly  # noqa: E402
@@ -222,7 +222,7 @@ def convert(args):
     elf = ElfFile(args.elf)
     link_map = LinkMap(args.map)
     refs = cross_references(args.map)
-    defs = [DefFile(p) for p in args.import_def]
+    defs = read_defs(args.import_def)
     exports = DefFile(args.exports)
     base_symbol = elf.symbol(IMAGE_BASE_SYMBOL)
     if base_symbol is None:
@@ -287,7 +287,7 @@ def main():
     args = parser.parse_args()
 
     if args.command == "thunks":
-        text = thunk_assembly([DefFile(p) for p in args.import_def])
+        text = thunk_assembly(read_defs(args.import_def))
         with open(args.out, "w", encoding="utf-8") as f:
             f.write(text)
         return 0

@@ -83,7 +83,7 @@ struct CheckedLayout {
 CheckedLayout Prepare(const LibraryChoice& choice)
 {
     std::string path = LibraryPath(choice);
-    DriverLibrary library = Load(path);
+    DriverLibrary library = Load(choice, path);
     // Each layout's probe is a copy of this process as that layout sets the
     // handheld up: the letter switch of one must not stay for the next.
     host::TheHandheld().registry.DeleteValue(platform::RegistryRoot::CurrentUser,
@@ -265,7 +265,7 @@ std::vector<std::string> WithBlocks(const std::vector<std::string>& lines,
         Fail(kExitBadInput, "cannot read the scenario " + shown + ": " + std::strerror(errno));
 
     std::string path = LibraryPath(choice);
-    DriverLibrary library = Load(path);
+    DriverLibrary library = Load(choice, path);
     PrepareHandheldFor(choice);
     LayoutProbeProcess layout(library, LayoutName(choice, path));
     TraceOutput::Options quiet;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "kbdsim/handheld/driver_dll.h"
+
 namespace kbdsim {
 
 inline constexpr int kExitRanToEnd = 0;   // and every check held
@@ -14,6 +16,9 @@ inline constexpr int kExitCheckFailed = 1;
 // A bad option, a bad script line (nothing after it runs) or a file that
 // cannot be read.
 inline constexpr int kExitBadInput = 2;
+// A driver DLL made a system call, or a register access, that the emulation
+// does not take (host/coredll/refusals.h).
+inline constexpr int kExitDriverFault = kDriverDllRefused;
 
 // The driver's interrupt thread never ends, so the process does not wait for
 // it: whatever is buffered goes out and the process ends at once.

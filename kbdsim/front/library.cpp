@@ -12,7 +12,10 @@
 #include "host/handheld.h"
 #include "host/simulated_handheld.h"
 #include "kbdsim/front/exit.h"
+#include "kbdsim/language/virtual_keys.h"
+#include "kbdsim/text/utf8.h"
 #include "kbdsim/text/words.h"
+#include "platform/keyboard_driver.h"
 
 namespace kbdsim {
 
@@ -25,6 +28,39 @@ const LayoutRow& RowOf(const std::string& layout)
         if (layout == row.name)
             return row;
     return kLayoutRows[0];
+}
+
+// The character a driver gives for a virtual key pressed alone, asked on a
+// key-state array and an info block of this call's own; a dead key or none
+// answers 0. No system call is made for these keys, so the driver's start
+// and the trace are as they would be without the question.
+std::uint32_t CharacterAlone(const DriverLibrary& library, std::uint32_t vk)
+{
+    std::uint8_t keyState[kKeyStateArraySize] = {};
+    ToUnicodeInfo info{};
+    std::uint32_t count = 0;
+    std::uint32_t shifts[2] = {};
+    std::uint32_t characters[2] = {};
+    if (library.vkeyToUnicode(vk, KeyStateDownFlag, keyState, &info, 2, &count, shifts,
+                              characters) != 0 ||
+        count != 1 || (shifts[0] & (KeyShiftNoCharacterFlag | KeyShiftDeadFlag)) != 0)
+        return 0;
+    return characters[0];
+}
+
+// A driver given with a layout answers as that layout does.
+void CheckAnswersAs(const LayoutRow& row, const DriverLibrary& library)
+{
+    for (const LayoutMark& mark : row.marks) {
+        std::uint32_t answer = CharacterAlone(library, mark.vk);
+        if (answer == mark.character)
+            continue;
+        Fail(kExitNoLibrary,
+             "the driver library " + library.path + " does not answer as the " + row.name +
+                 " layout: " + VirtualKeyName(mark.vk) + " gives " +
+                 (answer == 0 ? std::string("no character") : "'" + Utf8(answer) + "'") +
+                 " where " + row.name + " gives '" + Utf8(mark.character) + "'");
+    }
 }
 
 }  // namespace
@@ -91,7 +127,7 @@ std::string LayoutsHelp()
 
 void PrepareHandheldFor(const LibraryChoice& choice)
 {
-    if (!choice.driver.empty())
+    if (!choice.driver.empty() && !choice.layoutNamed)
         return;
     if (std::optional<std::uint32_t> value = RowOf(choice.layout).letterSwitch)
         host::TheHandheld().registry.SetDword(platform::RegistryRoot::CurrentUser,
@@ -119,14 +155,24 @@ DriverLibrary Load(const std::string& path)
     return *library;
 }
 
+DriverLibrary Load(const LibraryChoice& choice, const std::string& path)
+{
+    DriverLibrary library = Load(path);
+    if (!choice.driver.empty() && choice.layoutNamed)
+        CheckAnswersAs(RowOf(choice.layout), library);
+    return library;
+}
+
 std::string LayoutName(const LibraryChoice& choice, const std::string& path)
 {
-    return choice.driver.empty() ? choice.layout : std::filesystem::path(path).filename().string();
+    if (choice.driver.empty() || choice.layoutNamed)
+        return choice.layout;
+    return std::filesystem::path(path).filename().string();
 }
 
 std::string LayoutTitle(const LibraryChoice& choice, const std::string& path)
 {
-    if (!choice.driver.empty())
+    if (!choice.driver.empty() && !choice.layoutNamed)
         return std::filesystem::path(path).filename().string();
     const LayoutRow& row = RowOf(choice.layout);
     return std::string("kbd") + row.library + ": " + row.title;

@@ -12,15 +12,23 @@
 
 namespace kbdsim {
 
-// What each --layout name loads and sets, and how the help and a chart's
-// title name it. Every list of the layouts kbdsim prints is made from these
-// rows.
+// A character the layout gives for a virtual key pressed alone: two of
+// them tell the layouts apart, without a dead key or the letter switch.
+struct LayoutMark {
+    std::uint32_t vk;
+    char32_t character;
+};
+
+// What each --layout name loads and sets, how the help and a chart's title
+// name it, and how its driver is recognised. Every list of the layouts
+// kbdsim prints is made from these rows.
 struct LayoutRow {
     const char* name;                           // as --layout names it
     const char* library;                        // the built library: libkbd<library>.so
     const char* title;                          // a chart's title, after the library's name
     std::optional<std::uint32_t> letterSwitch;  // "NRDkbswitch" before the start, if any
     const char* letters;                        // the letters that set it apart, for the help
+    LayoutMark marks[2];                        // VK_OEM_5 and VK_OEM_6 pressed alone
 };
 
 // The layouts built with kbdsim; the first is the default. nordic-dk is the
@@ -28,16 +36,20 @@ struct LayoutRow {
 // æ and ø in place of the Swedish and Finnish ä and ö.
 // clang-format off
 inline constexpr LayoutRow kLayoutRows[] = {
-    {"nordic",    "nordic", "the Nordic layout",                                       std::nullopt, "Swedish and Finnish letters"},
-    {"nordic-dk", "nordic", "the Nordic layout with the Danish and Norwegian letters", 1,            "the Danish and Norwegian æ and ø"},
-    {"brazil",    "brazil", "the Brazilian Portuguese layout",                         std::nullopt, ""},
-    {"latam",     "latam",  "the Latin American Spanish layout",                       std::nullopt, ""},
+    {"nordic",    "nordic", "the Nordic layout",                                       std::nullopt, "Swedish and Finnish letters",      {{0xDC, U'§'}, {0xDD, U'å'}}},
+    {"nordic-dk", "nordic", "the Nordic layout with the Danish and Norwegian letters", 1,            "the Danish and Norwegian æ and ø", {{0xDC, U'§'}, {0xDD, U'å'}}},
+    {"brazil",    "brazil", "the Brazilian Portuguese layout",                         std::nullopt, "",                                 {{0xDC, U']'}, {0xDD, U'['}}},
+    {"latam",     "latam",  "the Latin American Spanish layout",                       std::nullopt, "",                                 {{0xDC, U'|'}, {0xDD, U'¿'}}},
 };
 // clang-format on
 
 struct LibraryChoice {
     std::string layout = kLayoutRows[0].name;  // the name of one of kLayoutRows
     std::string driver;                        // a library's path, which wins over the layout
+    // --layout was given. Beside a driver it names the layout the driver was
+    // built for: kbdsim then sets the handheld up, names keys and titles
+    // charts as for that layout, and refuses a driver that answers otherwise.
+    bool layoutNamed = false;
 };
 
 // The layouts' names, in the rows' order.
@@ -68,8 +80,12 @@ std::string LibraryPath(const LibraryChoice& choice);
 
 // The library loaded; ends kbdsim (exit 1) when it cannot be.
 DriverLibrary Load(const std::string& path);
+// The same, and ends kbdsim (exit 1) when a layout named beside a driver is
+// not the one the driver answers as.
+DriverLibrary Load(const LibraryChoice& choice, const std::string& path);
 
-// The layout as messages name it: "nordic", or the library's file.
+// The layout as messages name it: "nordic", or the library's file when a
+// driver is given without a layout.
 std::string LayoutName(const LibraryChoice& choice, const std::string& path);
 
 // The layout as a chart's title names it: "kbdnordic: the Nordic layout", or

@@ -95,8 +95,10 @@ LibraryOptions AddLibraryOptions(CLI::App& app, LibraryChoice& library)
     CLI::Option* layout =
         app.add_option("--layout", library.layout, kbdsim::LayoutOptionHelp())->option_text("NAME");
     CLI::Option* driver =
-        app.add_option("--driver", library.driver, "load the driver library at PATH instead")
-            ->excludes(layout)
+        app.add_option("--driver", library.driver,
+                       "load the driver library at PATH instead: a Linux library, or a\n"
+                       "driver DLL of the device builds (the ARM kbdsim runs the ARM DLLs);\n"
+                       "--layout beside it names the layout it was built for")
             ->option_text("PATH");
     return {layout, driver};
 }
@@ -145,8 +147,10 @@ void AddCommand(CLI::App& app, Command& command, const char* name, const char* s
 // named after it.
 LibraryChoice LibraryOf(const Command& command, LibraryChoice library)
 {
-    if (command.libraryOptions.layout->count() > 0)
+    if (command.libraryOptions.layout->count() > 0) {
         library.layout = command.library.layout;
+        library.layoutNamed = true;
+    }
     if (command.libraryOptions.driver->count() > 0)
         library.driver = command.library.driver;
     return library;
@@ -155,7 +159,7 @@ LibraryChoice LibraryOf(const Command& command, LibraryChoice library)
 // The layout named is one that is built; kbdsim says which are.
 void CheckLayout(const LibraryChoice& library)
 {
-    if (!library.driver.empty())
+    if (!library.driver.empty() && !library.layoutNamed)
         return;
     std::vector<std::string_view> names = kbdsim::LayoutNames();
     for (std::string_view layout : names)
@@ -201,8 +205,6 @@ std::string InOwnWords(const CLI::ParseError& error, const CLI::App& app)
         return "no characters given; the line reads: kbdsim howto CHAR...";
     if (Is<CLI::RequiredError>(error) && (app.get_name() == "plan" || app.get_name() == "check"))
         return "no scenarios given; the line reads: kbdsim " + app.get_name() + " SCRIPT...";
-    if (Is<CLI::ExcludesError>(error))
-        return "give --layout or --driver, not both";
     if (Is<CLI::ExtrasError>(error)) {
         std::vector<std::string> extras = app.remaining();
         std::string first = extras.empty() ? message : extras.front();
@@ -414,6 +416,7 @@ bool AsksForHelpByWord(int argc, char** argv)
         Fail(kExitBadInput,
              InOwnWords(error, where) + "\n(" + HelpCommandOf(where) + " describes the options)");
     }
+    scenario.library.layoutNamed = mainLibrary.layout->count() > 0;
     if (const Command* command = given()) {
         CheckCommandOptions(*command->app, traceOptions, mainLibrary, command->libraryOptions);
         LibraryChoice library = LibraryOf(*command, scenario.library);

@@ -29,7 +29,7 @@ namespace {
 LayoutProbe ProbeHere(const LibraryChoice& choice, bool ways)
 {
     std::string path = LibraryPath(choice);
-    DriverLibrary library = Load(path);
+    DriverLibrary library = Load(choice, path);
     PrepareHandheldFor(choice);
     return ProbeLayout(library, LayoutTitle(choice, path), ways);
 }

@@ -106,7 +106,7 @@ private:
         Fail(kExitBadInput, "cannot open the scenario " + shownName + ": " + std::strerror(errno));
 
     std::string path = LibraryPath(choice);
-    DriverLibrary library = Load(path);
+    DriverLibrary library = Load(choice, path);
     PrepareHandheldFor(choice);
     LayoutProbeProcess layout(library, LayoutName(choice, path));
     TraceOutput::Options quiet;

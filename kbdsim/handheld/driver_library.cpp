@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "kbdsim/handheld/driver_dll.h"
 #include "platform/keyboard_driver.h"
 
 // Where the installed tree keeps the libraries, seen from kbdsim's directory;
@@ -40,6 +41,8 @@ std::filesystem::path ExecutableDirectory()
 
 std::optional<DriverLibrary> LoadDriverLibrary(const std::string& path, std::string& error)
 {
+    if (IsPeImage(path))
+        return LoadDriverDll(path, error);
     // dlopen searches the library path for a bare name; the windowing
     // subsystem loads the file it is given, so a bare name means this directory.
     std::string file = path.find('/') == std::string::npos ? "./" + path : path;

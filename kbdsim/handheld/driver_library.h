@@ -20,7 +20,7 @@ struct DriverLibrary {
 };
 
 // Loads the library at `path`, finds the six exports and calls the entry point
-// as the loader does. On failure returns nullopt and says why in `error`
+// as the loader does. A device build's DLL is loaded as driver_dll.h says. On failure returns nullopt and says why in `error`
 // (naming every missing export).
 std::optional<DriverLibrary> LoadDriverLibrary(const std::string& path, std::string& error);
 

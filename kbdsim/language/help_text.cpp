@@ -147,8 +147,18 @@ std::string ScenarioHelp(const std::string& layouts)
            "direct\n"
            "exchange and gives a poll up after 100000 reads (a few milliseconds on the handheld);\n"
            "a frame it gave up on has a stall line before its frame line in the trace.\n"
-           "\n" +
+           "
+" +
            layouts +
+           "
+Driver DLLs: --driver FILE.dll loads a driver DLL of the device builds as the
+"
+           "handheld's system does, on an emulation of its core library (the arm preset's
+"
+           "kbdsim runs the ARM DLLs, under qemu-arm); --layout beside it names the layout the
+"
+           "DLL was built for. A debug DLL's lines, one per system call, are in the full trace.
+"
            "\nLayout charts: kbdsim chart --layout NAME [--out FILE] draws the keyboard of a\n"
            "layout as SVG, from what the library answers (kbdsim chart --help).\n"
            "\nExit status:\n"
@@ -161,6 +171,8 @@ std::string ScenarioHelp(const std::string& layouts)
            "     command or key, a bad number, a character type cannot type, type while keys\n"
            "     are held), or a file that cannot be read or written; howto: a character that\n"
            "     nothing types\n"
+           "  3  a driver DLL made a system call or a register access that the emulation\n"
+           "     refuses (the message names it)\n"
            "\nExamples:\n"
            "  kbdsim --layout nordic examples/dead_keys.kbd  the readable trace of a scenario\n"
            "  kbdsim --layout latam --json case.kbd          the trace as JSON Lines\n"

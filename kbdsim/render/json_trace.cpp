@@ -144,6 +144,7 @@ void AddFields(JsonObject& json, const host::TraceBody& body)
                     .Bool("delivered", m.delivered);
             },
             [&](const host::StallLine& l) { json.Unsigned("reads", l.reads); },
+            [&](const host::DebugLine& d) { json.String("text", d.text); },
         },
         body);
 }

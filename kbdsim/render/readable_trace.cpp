@@ -24,12 +24,18 @@ std::string ReadableTrace::Add(const host::TraceRecord& record)
 {
     const host::TraceBody& body = record.body;
     FollowInterrupts(body);
+    // A debug DLL's lines of the calls its character request makes come
+    // before the request's own line: they follow the key's line instead.
+    if (std::holds_alternative<host::DebugLine>(body) && heldKey_) {
+        heldDebug_.push_back(record);
+        return "";
+    }
     if (const auto* character = std::get_if<host::CharLine>(&body); character && heldKey_) {
         host::KeyLine key = std::get<host::KeyLine>(heldKey_->body);
         if (key.vk == character->vk) {
             std::uint64_t t = heldKey_->t;
             heldKey_.reset();
-            return KeyEvent(t, key, character, heldAutoRepeat_);
+            return KeyEvent(t, key, character, heldAutoRepeat_) + HeldDebugLines();
         }
     }
     std::string text = Flush();
@@ -49,7 +55,16 @@ std::string ReadableTrace::Flush()
     host::KeyLine key = std::get<host::KeyLine>(heldKey_->body);
     std::uint64_t t = heldKey_->t;
     heldKey_.reset();
-    return KeyEvent(t, key, nullptr, heldAutoRepeat_);
+    return KeyEvent(t, key, nullptr, heldAutoRepeat_) + HeldDebugLines();
+}
+
+std::string ReadableTrace::HeldDebugLines()
+{
+    std::string text;
+    for (const host::TraceRecord& line : heldDebug_)
+        text += Other(line);
+    heldDebug_.clear();
+    return text;
 }
 
 std::string ReadableTrace::CommandLine(std::string_view text)

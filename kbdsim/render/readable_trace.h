@@ -1,7 +1,7 @@
 // The trace as people read it. Two forms share this: in full (full_trace.h)
 // and brief (brief_trace.h). Both hold a key line back until the character
 // request that follows it at once, so that one line shows the event and
-// what it typed.
+// what it typed; a debug DLL's lines of the calls made meanwhile follow it.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +52,10 @@ private:
     // any other is an auto-repeat.
     void FollowInterrupts(const host::TraceBody& body);
 
+    std::string HeldDebugLines();
+
     std::optional<host::TraceRecord> heldKey_;  // a key line waiting for its character
+    std::vector<host::TraceRecord> heldDebug_;  // debug lines that came while it waited
     bool heldAutoRepeat_ = false;               // whether that key line is an auto-repeat
     // Between an interrupt's read of the key codes, or the power-on read
     // that collected codes for the next interrupt, and the acknowledgement.

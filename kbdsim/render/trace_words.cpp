@@ -456,6 +456,7 @@ std::string TraceWords::Describe(const host::TraceBody& body)
                 return "the driver gave up: " + std::to_string(l.reads) +
                        " reads of the port with no byte through, then the frame ends";
             },
+            [](const host::DebugLine& d) { return d.text; },
         },
         body);
 }

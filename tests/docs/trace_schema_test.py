@@ -3,12 +3,15 @@
 and the schema and docs/trace-format.md against each other.
 
     trace_schema_test.py --kbdsim "CMD" --schema FILE --doc FILE
-                         [--cases DIR]... [--examples DIR]
+                         [--cases DIR]... [--examples DIR] [--run "ARGS"]...
+                         [--kind-elsewhere KIND]...
 
 Runs CMD --json --layout <layout> FILE for every <layout>/*.kbd below each
---cases folder, and CMD --json FILE for every example, then:
+--cases folder, CMD --json FILE for every example, and CMD --json ARGS for
+each --run (a debug DLL's, whose lines only such a run prints), then:
   - every line is valid under the schema, and t never goes back in a trace;
-  - every kind of the schema turns up somewhere;
+  - every kind of the schema turns up somewhere, but those this build cannot
+    print (--kind-elsewhere: the debug lines, where no driver DLL runs);
   - the schema notices a real line of each kind that gains a field, loses one
     or has one retyped;
   - the page names, for every kind, exactly the fields the schema has, says
@@ -54,6 +57,7 @@ def runs_of(args):
     if args.examples:
         runs += [('examples/' + f, [os.path.join(args.examples, f)])
                  for f in sorted(os.listdir(args.examples)) if f.endswith('.kbd')]
+    runs += [(' '.join(words), words) for words in args.run]
     return runs
 
 
@@ -127,9 +131,11 @@ def mutations(line):
             yield '%s with an item retyped' % field, dict(line, **{field: [str(line[field][0])]})
 
 
-def check_strictness(report, validator, schema, seen):
+def check_strictness(report, validator, schema, seen, elsewhere):
     for kind in kinds_of(schema):
         lines = seen.get(kind, [])
+        if kind in elsewhere and not lines:
+            continue
         if not report.check(lines, 'no trace of the suite has a %s line' % kind):
             continue
         # The line with the most fields: a call with words, a char with everything written.
@@ -159,7 +165,7 @@ def nullable(validator, lines, field):
                if field in line)
 
 
-def check_page(report, validator, schema, seen, printed, page):
+def check_page(report, validator, schema, seen, printed, page, elsewhere):
     sections = page_sections(page)
     kinds = kinds_of(schema)
     report.check(sorted(sections) == sorted(kinds), 'the page describes the kinds %s, the schema has %s'
@@ -179,7 +185,7 @@ def check_page(report, validator, schema, seen, printed, page):
                                  'allows null' if cell.startswith('never') else 'never allows it'))
         if not report.check(example is not None, 'the page has no example %s line' % kind):
             continue
-        report.check(example in printed, 'the example %s line is not one the runs printed: %s'
+        report.check(example in printed or (kind in elsewhere and kind not in seen), 'the example %s line is not one the runs printed: %s'
                      % (kind, example))
         report.check(json.loads(example).get('kind') == kind,
                      'the example under %s is another kind: %s' % (kind, example))
@@ -192,6 +198,10 @@ def main():
     ap.add_argument('--doc', required=True)
     ap.add_argument('--cases', action='append', default=[], help='a folder of <layout>/*.kbd')
     ap.add_argument('--examples')
+    ap.add_argument('--run', action='append', default=[], type=shlex.split,
+                    help='the arguments of another run')
+    ap.add_argument('--kind-elsewhere', action='append', default=[],
+                    help='a kind that only another build prints')
     args = ap.parse_args()
 
     with open(args.schema, encoding='utf-8') as f:
@@ -205,8 +215,9 @@ def main():
     runs = runs_of(args)
     report.check(runs, 'no scenarios to run')
     seen, printed = check_traces(report, validator, shlex.split(args.kbdsim), runs)
-    check_strictness(report, validator, schema, seen)
-    check_page(report, validator, schema, seen, printed, page)
+    elsewhere = set(args.kind_elsewhere)
+    check_strictness(report, validator, schema, seen, elsewhere)
+    check_page(report, validator, schema, seen, printed, page, elsewhere)
     return report.end()
 
 

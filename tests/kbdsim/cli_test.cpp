@@ -151,7 +151,7 @@ TEST_F(KbdsimCli, BadOptionsExitWithTwo)
         {"--jsn"},
         {"--layout", "klingon"},
         {"--layout"},
-        {"--layout", "nordic", "--driver", "x.so"},
+        {"--layout", "klingon", "--driver", "x.so"},
         {"one.kbd", "two.kbd"},
     };
     for (const std::vector<std::string>& args : cases) {
@@ -502,7 +502,7 @@ TEST_F(KbdsimCli, CommandLineMistakesAreToldInKbdsimsWords)
         {{"howto", ""}, "no characters given"},
         {{"--jsn"}, "there is no option '--jsn' (did you mean '--json'?)"},
         {{"one.kbd", "two.kbd"}, "unexpected 'two.kbd'"},
-        {{"--layout", "nordic", "--driver", "x.so"}, "give --layout or --driver, not both"},
+        {{"--layout", "nordik", "--driver", "x.so"}, "there is no layout 'nordik'"},
         {{"--json", "--brief"}, "--brief shapes the readable trace and does not go with --json"},
     };
     for (const Case& c : cases) {
@@ -583,6 +583,30 @@ TEST_F(KbdsimCli, ChartGoesToItsFileOrStandardOutput)
     EXPECT_EQ(toOutput.status, 0) << toOutput.err;
     EXPECT_NE(toOutput.out.find("libkbdbrazil.so"), std::string::npos);
     EXPECT_NE(toOutput.out.find("</svg>"), std::string::npos);
+}
+
+// --layout beside --driver names the layout the driver was built for: the
+// chart is titled for it, and a driver of another layout is refused.
+TEST_F(KbdsimCli, LayoutBesideADriverIsTheOneItWasBuiltFor)
+{
+    const std::string brazil = LAYOUT_LIBRARY_DIR "/libkbdbrazil.so";
+    Outcome chart = Run({"chart", "--layout", "brazil", "--driver", brazil});
+    EXPECT_EQ(chart.status, 0) << chart.err;
+    EXPECT_NE(chart.out.find("Brazilian Portuguese"), std::string::npos);
+    EXPECT_EQ(chart.out.find("libkbdbrazil.so"), std::string::npos);
+
+    Outcome right = Run({"--layout", "brazil", "--driver", brazil, "--json"}, "tap ç\n");
+    EXPECT_EQ(right.status, 0) << right.err;
+    EXPECT_NE(right.out.find("\"char\": 231"), std::string::npos) << right.out;
+
+    for (const char* layout : {"nordic", "latam"}) {
+        Outcome wrong = Run({"--layout", layout, "--driver", brazil}, "getinfo 0\n");
+        EXPECT_EQ(wrong.status, 1) << layout;
+        EXPECT_NE(wrong.err.find(std::string("does not answer as the ") + layout + " layout"),
+                  std::string::npos)
+            << wrong.err;
+        EXPECT_TRUE(wrong.out.empty());
+    }
 }
 
 TEST_F(KbdsimCli, ChartRefusalsExitAsScenariosDo)

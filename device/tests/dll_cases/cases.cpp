@@ -7,6 +7,7 @@
 #include "device/tests/dll_cases/call_log.h"
 #include "device/tests/dll_cases/report.h"
 #include "device/tests/dll_cases/stand_ins.h"
+#include "device/tests/dll_cases/thread_start.h"
 #include "peloader/loader.h"
 #include "platform/keyboard_driver.h"
 #include "platform/virtual_keys.h"
@@ -123,6 +124,13 @@ const char* const kStartUpCalls[] = {
     "CreateThread(0x0, 0, ptr, ptr, 0)",
     "GetCedarThreadPriority(\\Drivers\\BuiltIn\\KeyBd, ptr)",
     "CeSetThreadPriority(0x7d000001, 145)",
+};
+
+// The interrupt thread's calls up to its end, where the interrupt cannot be
+// bound.
+const char* const kThreadCalls[] = {
+    "CreateEventW(0x0, 0, 0, (null))",
+    "InterruptInitialize(29, 0xe7e70001, 0x0, 0)",
 };
 
 // The registers of the power-off sequence, in the windows start-up mapped.
@@ -368,6 +376,27 @@ void Characters(Report& report, Driver& d, const Layout& layout)
     report.End();
 }
 
+// The start routine that InitializeEx gave CreateThread, called as the
+// system calls it: in the system's convention (on x86 it pops its
+// parameter), it runs the interrupt thread, which ends when the stand-ins
+// refuse to bind its interrupt.
+void ThreadStart(Report& report, const Driver& d)
+{
+    report.Begin(d.dll, "the thread's start routine: the system's convention, then the thread");
+    Calls().Clear();
+    if (Settings().threadStart == nullptr) {
+        report.Expect(false, "InitializeEx started no thread");
+    } else {
+        StartRoutineCall call =
+            CallStartRoutine(Settings().threadStart, Settings().threadParameter);
+        report.Expect(call.keptConvention,
+                      "the start routine returned in another convention than the system's");
+        report.ExpectEqual(call.result, 0, "the thread's result");
+        ExpectCalls(report, kThreadCalls);
+    }
+    report.End();
+}
+
 void StartUp(Report& report, Driver& d)
 {
     report.Begin(d.dll, "InitializeEx: the start-up calls in order, then 1");
@@ -473,6 +502,7 @@ int Main(int argc, char** argv, void (*ownCases)(Report&))
     Clamping(report, d);
     Characters(report, d, *layout);
     StartUp(report, d);
+    ThreadStart(report, d);
     return report.Finish();
 }
 

@@ -117,6 +117,8 @@ void* PE_SYSTEM_API CreateThread(void* attributes, std::uint32_t stackSize, void
     AddPointer(line, parameter).Add(", ").AddDecimal(static_cast<std::int32_t>(flags)).Add(")");
     if (id != nullptr)
         *id = 1;
+    Settings().threadStart = start;
+    Settings().threadParameter = parameter;
     return Handle(kThreadHandle);
 }
 

@@ -25,6 +25,10 @@ struct StandInSettings {
     std::int32_t letterSwitch = -1;
     // The keyboard setting in the shared page's word at 0x604.
     std::uint16_t keyboardSetting = 0x1234;
+    // The start routine and parameter of the last CreateThread: the stand-in
+    // starts no thread, the cases call the routine themselves.
+    void* threadStart = nullptr;
+    void* threadParameter = nullptr;
 };
 
 StandInSettings& Settings();
