@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "kbdsim/handheld/driver_library.h"
+#include "kbdsim/handheld/driver_exports.h"
 
 namespace kbdsim {
 

@@ -5,23 +5,14 @@
 #include <optional>
 #include <string>
 
-#include "platform/keyboard_driver.h"
+#include "kbdsim/handheld/driver_exports.h"
 
 namespace kbdsim {
 
-struct DriverLibrary {
-    std::string path;
-    KeybdDriverGetInfoFn getInfo = nullptr;
-    KeybdDriverSetModeFn setMode = nullptr;
-    KeybdDriverInitializeExFn initializeEx = nullptr;
-    KeybdDriverPowerHandlerFn powerHandler = nullptr;
-    KeybdDriverInitStatesFn initStates = nullptr;
-    KeybdDriverVKeyToUnicodeFn vkeyToUnicode = nullptr;
-};
-
-// Loads the library at `path`, finds the six exports and calls the entry point
-// as the loader does. A device build's DLL is loaded as driver_dll.h says. On failure returns nullopt and says why in `error`
-// (naming every missing export).
+// Loads the library at `path`, finds the six exports and calls the entry
+// point as the loader does; a device build's DLL is loaded as driver_dll.h
+// says. On failure returns nullopt and says why in `error` (naming every
+// missing export).
 std::optional<DriverLibrary> LoadDriverLibrary(const std::string& path, std::string& error);
 
 // The library of a layout ("nordic") built or installed with this executable:
