@@ -218,24 +218,20 @@ bool RunKbdsim(const fs::path& script, double* seconds, double* peakBytes)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// A script of random commands of the given size in MB: kbdsim's time for it
-// and its peak memory. Both sizes run, so that the table shows how each grows.
-void BM_KbdsimRandomScript(benchmark::State& state)
+// Runs kbdsim on the script once per iteration and reports the fastest run's
+// time, as for the scenario above, and the largest peak, which the machine's
+// load does not change; the script is removed after. `what` names the
+// counter that says which script it was.
+void TimeKbdsimRuns(benchmark::State& state, const fs::path& script, const char* failure,
+                    const char* what, double which)
 {
-    const auto megabytes = static_cast<std::size_t>(state.range(0));
-    fs::path script =
-        fs::temp_directory_path() / ("kbd_bench_random_" + std::to_string(getpid()) + ".kbd");
-    WriteRandomScript(script, megabytes * 1000 * 1000);
-
-    // The fastest run's time, as for the scenario above; the peak is the
-    // largest, which the machine's load does not change.
     double fastest = 0;
     double largestPeak = 0;
     for (auto _ : state) {
         double elapsed = 0;
         double peak = 0;
         if (!RunKbdsim(script, &elapsed, &peak)) {
-            state.SkipWithError("kbdsim failed on the random script");
+            state.SkipWithError(failure);
             break;
         }
         state.SetIterationTime(elapsed);
@@ -245,10 +241,23 @@ void BM_KbdsimRandomScript(benchmark::State& state)
     }
     fs::remove(script);
     if (fastest > 0) {
-        state.counters["megabytes"] = static_cast<double>(megabytes);
+        state.counters[what] = which;
         state.counters["seconds"] = fastest;
         state.counters["peak_mb"] = largestPeak / 1e6;
     }
+}
+
+// A script of random commands of the given size in MB: kbdsim's time for it
+// and its peak memory. Both sizes run, so that the table shows how each grows.
+void BM_KbdsimRandomScript(benchmark::State& state)
+{
+    const auto megabytes = static_cast<std::size_t>(state.range(0));
+    fs::path script =
+        fs::temp_directory_path() / ("kbd_bench_random_" + std::to_string(getpid()) + ".kbd");
+    WriteRandomScript(script, megabytes * 1000 * 1000);
+
+    TimeKbdsimRuns(state, script, "kbdsim failed on the random script", "megabytes",
+                   static_cast<double>(megabytes));
 }
 BENCHMARK(BM_KbdsimRandomScript)
     ->Arg(1)
@@ -291,26 +300,8 @@ void BM_KbdsimTypeLine(benchmark::State& state)
     fs::path script =
         fs::temp_directory_path() / ("kbd_bench_type_" + std::to_string(getpid()) + ".kbd");
     WriteTypeScript(script, kCharacters, perLine);
-    double fastest = 0;
-    double largestPeak = 0;
-    for (auto _ : state) {
-        double elapsed = 0;
-        double peak = 0;
-        if (!RunKbdsim(script, &elapsed, &peak)) {
-            state.SkipWithError("kbdsim failed on the type script");
-            break;
-        }
-        state.SetIterationTime(elapsed);
-        if (fastest == 0 || elapsed < fastest)
-            fastest = elapsed;
-        largestPeak = std::max(largestPeak, peak);
-    }
-    fs::remove(script);
-    if (fastest > 0) {
-        state.counters["per_line"] = static_cast<double>(perLine);
-        state.counters["seconds"] = fastest;
-        state.counters["peak_mb"] = largestPeak / 1e6;
-    }
+    TimeKbdsimRuns(state, script, "kbdsim failed on the type script", "per_line",
+                   static_cast<double>(perLine));
 }
 BENCHMARK(BM_KbdsimTypeLine)
     ->Arg(2000000)

@@ -147,18 +147,12 @@ std::string ScenarioHelp(const std::string& layouts)
            "direct\n"
            "exchange and gives a poll up after 100000 reads (a few milliseconds on the handheld);\n"
            "a frame it gave up on has a stall line before its frame line in the trace.\n"
-           "
-" +
+           "\n" +
            layouts +
-           "
-Driver DLLs: --driver FILE.dll loads a driver DLL of the device builds as the
-"
-           "handheld's system does, on an emulation of its core library (the arm preset's
-"
-           "kbdsim runs the ARM DLLs, under qemu-arm); --layout beside it names the layout the
-"
-           "DLL was built for. A debug DLL's lines, one per system call, are in the full trace.
-"
+           "\nDriver DLLs: --driver FILE.dll loads a driver DLL of the device builds as the\n"
+           "handheld's system does, on an emulation of its core library (the arm preset's\n"
+           "kbdsim runs the ARM DLLs, under qemu-arm); --layout beside it names the layout the\n"
+           "DLL was built for. A debug DLL's lines, one per system call, are in the full trace.\n"
            "\nLayout charts: kbdsim chart --layout NAME [--out FILE] draws the keyboard of a\n"
            "layout as SVG, from what the library answers (kbdsim chart --help).\n"
            "\nExit status:\n"
