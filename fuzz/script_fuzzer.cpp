@@ -2,22 +2,22 @@
 // length: every line of the input is parsed as a scenario and as a live
 // session would parse it, a type line's text is planned on the Nordic
 // layout, and then the input is made into one long line, at two lengths
-// eight times apart, whose parse and plan must cost about eight times as
+// eight times apart, whose parse and plan must allocate about eight times as
 // much, not the square of it.
 //
 // The input's first line is the start of the long line ("tap", "type",
 // "expect typed \""), and the rest is repeated after it: so the long line
 // stays a line of that command, as a person or a script would write it.
-// Cost is counted two ways. The bytes allocated, which the sanitizer's hooks
-// count exactly, tell a copy that grows with what came before at any
-// length. The time tells the rest once the line is long enough; a long line
-// that takes too long is timed once more before it counts, so that a shared
-// machine's pauses do not look like a fault.
+// The bytes allocated, which the sanitizer's hooks count exactly, tell a
+// copy that grows with what came before at any length, and they are the
+// same on every run, however busy the machine. Time is not counted here: a
+// test that times itself fails when the machine is busy. The benchmarks
+// time one long line against the same text in short lines
+// (tools/bench.sh).
 
 #include <sanitizer/allocator_interface.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -39,7 +39,6 @@
 namespace {
 
 using fuzz::Check;
-using Clock = std::chrono::steady_clock;
 
 // The long line's shorter length: for its parse, and, far shorter, for the
 // plan of a type line's text, whose every character costs a search of the
@@ -47,14 +46,12 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kShortLine = 8192;
 constexpr std::size_t kShortText = 256;
 constexpr std::size_t kLonger = 8;
-// What eight times the length may cost: linear with room for the machine's
-// noise, and well below the 64 times of a square.
-constexpr double kMostRatio = 16;
-// Below this a long run's time is noise, whatever its ratio.
-constexpr double kLeastSeconds = 0.003;
 // What eight times the length may allocate: vectors and strings that double
-// as they grow allocate up to twice what they hold, at either length.
+// as they grow allocate up to twice what they hold, at either length; well
+// below the 64 times of a square.
 constexpr double kMostAllocatedRatio = 20;
+// Below this, allocations tell nothing.
+constexpr std::size_t kSomeBytes = 1 << 16;
 // A message shows a piece of a long word, never all of it.
 constexpr std::size_t kLongestMessage = 2000;
 
@@ -122,40 +119,21 @@ void CountAllocation(const volatile void*, std::size_t size)
 
 void CountNothing(const volatile void*) {}
 
-// What a parse (and plan) of the line cost: its time and its allocations.
-struct Cost {
-    double seconds;
-    std::size_t bytes;
-};
-
-Cost CostOf(const std::string& line, bool plan)
+// The bytes a parse (and plan) of the line allocates.
+std::size_t BytesAllocatedBy(const std::string& line, bool plan)
 {
     std::size_t before = allocated.load(std::memory_order_relaxed);
-    Clock::time_point begin = Clock::now();
     ParseAndPlan(line, plan);
-    return {std::chrono::duration<double>(Clock::now() - begin).count(),
-            allocated.load(std::memory_order_relaxed) - before};
+    return allocated.load(std::memory_order_relaxed) - before;
 }
 
-// Whether the longer line costs more than its share: allocations beyond
-// kMostAllocatedRatio times the shorter's, or time beyond kMostRatio times
-// (time only where it is long enough to tell).
+// Whether the longer line allocates more than its share: beyond
+// kMostAllocatedRatio times what the shorter one does.
 bool Superlinear(std::string_view start, std::string_view unit, std::size_t bytes, bool plan)
 {
-    std::string shorter = LongLine(start, unit, bytes);
-    std::string longer = LongLine(start, unit, bytes * kLonger);
-    Cost small = CostOf(shorter, plan);
-    Cost large = CostOf(longer, plan);
-    constexpr std::size_t kSomeBytes = 1 << 16;  // below this, allocations tell nothing
-    if (large.bytes > kSomeBytes && large.bytes > kMostAllocatedRatio * small.bytes)
-        fuzz::Fail("eight times the line allocates far more than eight times as much");
-    return large.seconds > kLeastSeconds && large.seconds > kMostRatio * small.seconds;
-}
-
-// Whether the long line of the input costs superlinear time, twice in a row.
-bool StillSuperlinear(std::string_view start, std::string_view unit, std::size_t bytes, bool plan)
-{
-    return Superlinear(start, unit, bytes, plan) && Superlinear(start, unit, bytes, plan);
+    std::size_t small = BytesAllocatedBy(LongLine(start, unit, bytes), plan);
+    std::size_t large = BytesAllocatedBy(LongLine(start, unit, bytes * kLonger), plan);
+    return large > kSomeBytes && large > kMostAllocatedRatio * small;
 }
 
 }  // namespace
@@ -184,11 +162,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::erase(unit, '\n');
     if (unit.empty())
         return 0;
-    if (StillSuperlinear(first, unit, kShortLine, false))
-        fuzz::Fail("eight times the line costs far more than eight times as much to parse");
+    if (Superlinear(first, unit, kShortLine, false))
+        fuzz::Fail("eight times the line allocates far more than eight times as much to parse");
     // A type line's text is planned too, at lengths a plan covers quickly.
     bool typing = first.find("type") != std::string_view::npos;
-    if (typing && StillSuperlinear(first, unit, kShortText, true))
-        fuzz::Fail("eight times the text costs far more than eight times as much to plan");
+    if (typing && Superlinear(first, unit, kShortText, true))
+        fuzz::Fail("eight times the text allocates far more than eight times as much to plan");
     return 0;
 }
