@@ -47,14 +47,6 @@ bool LoadImage(const std::string& path, pe::Image& image, std::string& error)
     return false;
 }
 
-template <typename Fn>
-void FindExport(const pe::Image& image, const char* name, Fn& slot, std::string& missing)
-{
-    slot = reinterpret_cast<Fn>(pe::FindExport(image, name));
-    if (slot == nullptr)
-        missing += std::string(missing.empty() ? "" : ", ") + name;
-}
-
 }  // namespace
 
 bool IsPeImage(const std::string& path)
@@ -78,19 +70,12 @@ std::optional<DriverLibrary> LoadDriverDll(const std::string& path, std::string&
         return std::nullopt;
     }
 
-    static_assert(std::size(kKeybdDriverExportNames) == 6);
     DriverLibrary library;
     library.path = path;
-    std::string missing;
-    FindExport(image, kKeybdDriverExportNames[0], library.getInfo, missing);
-    FindExport(image, kKeybdDriverExportNames[1], library.setMode, missing);
-    FindExport(image, kKeybdDriverExportNames[2], library.initializeEx, missing);
-    FindExport(image, kKeybdDriverExportNames[3], library.powerHandler, missing);
-    FindExport(image, kKeybdDriverExportNames[4], library.initStates, missing);
-    FindExport(image, kKeybdDriverExportNames[5], library.vkeyToUnicode, missing);
+    std::string missing = FindDriverExports(
+        [&image](const char* name) { return pe::FindExport(image, name); }, library);
     if (!missing.empty()) {
-        error = "the driver DLL " + path + " lacks the export" +
-                (missing.find(',') != std::string::npos ? "s " : " ") + missing;
+        error = "the driver DLL " + path + " lacks " + MissingExports(missing);
         pe::Unload(image);
         return std::nullopt;
     }

@@ -22,14 +22,6 @@ namespace kbdsim {
 
 namespace {
 
-template <typename Fn>
-void FindExport(void* handle, const char* name, Fn& slot, std::string& missing)
-{
-    slot = reinterpret_cast<Fn>(dlsym(handle, name));
-    if (slot == nullptr)
-        missing += std::string(missing.empty() ? "" : ", ") + name;
-}
-
 std::filesystem::path ExecutableDirectory()
 {
     std::error_code error;
@@ -53,20 +45,12 @@ std::optional<DriverLibrary> LoadDriverLibrary(const std::string& path, std::str
         return std::nullopt;
     }
 
-    // Checked against the export names the interface lists, in that order.
-    static_assert(std::size(kKeybdDriverExportNames) == 6);
     DriverLibrary library;
     library.path = path;
-    std::string missing;
-    FindExport(handle, kKeybdDriverExportNames[0], library.getInfo, missing);
-    FindExport(handle, kKeybdDriverExportNames[1], library.setMode, missing);
-    FindExport(handle, kKeybdDriverExportNames[2], library.initializeEx, missing);
-    FindExport(handle, kKeybdDriverExportNames[3], library.powerHandler, missing);
-    FindExport(handle, kKeybdDriverExportNames[4], library.initStates, missing);
-    FindExport(handle, kKeybdDriverExportNames[5], library.vkeyToUnicode, missing);
+    std::string missing =
+        FindDriverExports([handle](const char* name) { return dlsym(handle, name); }, library);
     if (!missing.empty()) {
-        error = "the driver library " + path + " lacks the export" +
-                (missing.find(',') != std::string::npos ? "s " : " ") + missing;
+        error = "the driver library " + path + " lacks " + MissingExports(missing);
         return std::nullopt;
     }
 
