@@ -265,8 +265,7 @@ std::vector<std::string> WithBlocks(const std::vector<std::string>& lines,
         Fail(kExitBadInput, "cannot read the scenario " + shown + ": " + std::strerror(errno));
 
     std::string path = LibraryPath(choice);
-    DriverLibrary library = Load(choice, path);
-    PrepareHandheldFor(choice);
+    DriverLibrary library = LoadPrepared(choice, path);
     LayoutProbeProcess layout(library, LayoutName(choice, path));
     TraceOutput::Options quiet;
     quiet.json = true;  // and nothing is recorded to it: the trace goes to the blocks

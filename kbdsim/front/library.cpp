@@ -163,6 +163,13 @@ DriverLibrary Load(const LibraryChoice& choice, const std::string& path)
     return library;
 }
 
+DriverLibrary LoadPrepared(const LibraryChoice& choice, const std::string& path)
+{
+    DriverLibrary library = Load(choice, path);
+    PrepareHandheldFor(choice);
+    return library;
+}
+
 std::string LayoutName(const LibraryChoice& choice, const std::string& path)
 {
     if (choice.driver.empty() || choice.layoutNamed)

@@ -83,6 +83,10 @@ DriverLibrary Load(const std::string& path);
 // The same, and ends kbdsim (exit 1) when a layout named beside a driver is
 // not the one the driver answers as.
 DriverLibrary Load(const LibraryChoice& choice, const std::string& path);
+// The same, then the handheld set up for the layout (PrepareHandheldFor).
+// Both come before anything starts: a layout's probe is a copy of this
+// process and takes the handheld as it is then.
+DriverLibrary LoadPrepared(const LibraryChoice& choice, const std::string& path);
 
 // The layout as messages name it: "nordic", or the library's file when a
 // driver is given without a layout.

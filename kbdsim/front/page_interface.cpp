@@ -209,8 +209,7 @@ EMSCRIPTEN_KEEPALIVE void kbdsim_probe_answer(const char* layout, int question)
     static std::unique_ptr<kbdsim::ProbeAnswers> answers;
     if (!answers) {
         kbdsim::LibraryChoice choice = kbdsim::ChoiceOf(layout);
-        kbdsim::DriverLibrary library = kbdsim::Load(kbdsim::LibraryPath(choice));
-        kbdsim::PrepareHandheldFor(choice);
+        kbdsim::DriverLibrary library = kbdsim::LoadPrepared(choice, kbdsim::LibraryPath(choice));
         answers = std::make_unique<kbdsim::ProbeAnswers>(library);
     }
     answer = answers->Answer(static_cast<char>(question));

@@ -20,15 +20,6 @@ namespace kbdsim {
 
 namespace {
 
-// The library loaded and the handheld set up for the layout, before
-// anything starts: the prober takes the handheld as it is then.
-DriverLibrary LoadFor(const LibraryChoice& choice)
-{
-    DriverLibrary library = Load(LibraryPath(choice));
-    PrepareHandheldFor(choice);
-    return library;
-}
-
 bool IsComment(std::string_view line)
 {
     std::size_t start = line.find_first_not_of(" \t");
@@ -69,7 +60,7 @@ private:
 };
 
 PageSession::PageSession(const LibraryChoice& choice)
-    : library_(LoadFor(choice)),
+    : library_(LoadPrepared(choice, LibraryPath(choice))),
       layout_(library_, LayoutName(choice, library_.path), LayoutTitle(choice, library_.path)),
       simulator_(library_, TypedTextKept::Whole)
 {

@@ -170,10 +170,7 @@ void RunScenario(const ScenarioOptions& options)
     bool live = fromStdin && isatty(STDIN_FILENO);
 
     std::string path = LibraryPath(options.library);
-    DriverLibrary library = Load(options.library, path);
-    // Before anything runs: the probe's process is a copy of this one with
-    // the driver not yet started, and the handheld set up for the layout.
-    PrepareHandheldFor(options.library);
+    DriverLibrary library = LoadPrepared(options.library, path);
     LayoutProbeProcess layout(library, LayoutName(options.library, path),
                               LayoutTitle(options.library, path));
 

@@ -29,8 +29,7 @@ namespace {
 LayoutProbe ProbeHere(const LibraryChoice& choice, bool ways)
 {
     std::string path = LibraryPath(choice);
-    DriverLibrary library = Load(choice, path);
-    PrepareHandheldFor(choice);
+    DriverLibrary library = LoadPrepared(choice, path);
     return ProbeLayout(library, LayoutTitle(choice, path), ways);
 }
 

@@ -106,8 +106,7 @@ private:
         Fail(kExitBadInput, "cannot open the scenario " + shownName + ": " + std::strerror(errno));
 
     std::string path = LibraryPath(choice);
-    DriverLibrary library = Load(choice, path);
-    PrepareHandheldFor(choice);
+    DriverLibrary library = LoadPrepared(choice, path);
     LayoutProbeProcess layout(library, LayoutName(choice, path));
     TraceOutput::Options quiet;
     quiet.json = true;  // and nothing is recorded to it: the trace goes to the plan
